@@ -1,0 +1,168 @@
+#include "app/form1.h"
+
+#include "forms/program.h"
+#include "ui/frm_about.h"
+#include "ui/frm_help_doc.h"
+
+using forms::Alignment;
+using forms::BackStyle;
+using forms::BorderStyle;
+using forms::Color;
+using forms::FillStyle;
+using forms::ShapeKind;
+using forms::SystemColor;
+
+namespace {
+
+// IPAPGothic stands in for "ＭＳ Ｐゴシック", a proportional Gothic face that shows Japanese.
+constexpr const char* gothic = "IPAPGothic";
+
+constexpr Color yellow = Color::Rgb(255, 255, 0);
+constexpr Color red = Color::Rgb(255, 0, 0);
+constexpr Color darkGreen = Color::Rgb(0, 128, 0);
+
+struct TitleLayout {
+  const char* text;
+  forms::Box box;
+  Color color;
+  double pixelSize;
+  Alignment alignment;
+};
+
+// Back to front: each title shows a thin yellow edge behind its letters.
+constexpr TitleLayout titles[] = {
+    {"Vorzen!!", {32, 8, 97, 33}, yellow, 24, Alignment::Left},
+    {"Vorzen!!", {32, 7, 97, 33}, red, 24, Alignment::Left},
+    {"Tessavond", {8, 32, 313, 57}, yellow, 48, Alignment::Center},
+    {"Tessavond", {8, 35, 313, 57}, Color::Rgb(0, 0, 255), 48, Alignment::Center},
+};
+
+struct ShapeLayout {
+  int index;
+  ShapeKind kind;
+  forms::Box box;
+  bool filled;
+  Color fill;
+  bool bordered;
+  BackStyle back;
+};
+
+// The vegetables' shapes in the board's drawing order, back to front.
+constexpr ShapeLayout shapes[] = {
+    {0, ShapeKind::Rectangle, {40, 40, 169, 9}, false, {}, true, BackStyle::Opaque},
+    {2, ShapeKind::RoundedRectangle, {24, 32, 17, 17}, true, Color::Rgb(0, 255, 0), true, BackStyle::Transparent},
+    {1, ShapeKind::Rectangle, {32, 40, 17, 17}, true, darkGreen, true, BackStyle::Transparent},
+    {3, ShapeKind::Oval, {32, 24, 209, 41}, true, Color::Rgb(255, 255, 255), false, BackStyle::Transparent},
+    {6, ShapeKind::Oval, {32, 32, 9, 25}, true, Color::Rgb(0, 64, 0), false, BackStyle::Transparent},
+    {4, ShapeKind::Oval, {8, 24, 33, 25}, true, darkGreen, true, BackStyle::Opaque},
+    {5, ShapeKind::Oval, {24, 48, 17, 25}, true, darkGreen, true, BackStyle::Transparent},
+    {11, ShapeKind::Oval, {24, 24, 65, 41}, true, darkGreen, true, BackStyle::Transparent},
+    {9, ShapeKind::Oval, {32, 40, 97, 41}, true, darkGreen, true, BackStyle::Transparent},
+    {10, ShapeKind::Oval, {32, 8, 97, 41}, true, Color::Rgb(0, 255, 0), true, BackStyle::Transparent},
+    {8, ShapeKind::Oval, {32, 32, 25, 25}, true, darkGreen, true, BackStyle::Transparent},
+    {7, ShapeKind::Oval, {40, 24, 97, 41}, true, Color::Rgb(0, 192, 0), true, BackStyle::Transparent},
+};
+
+void setLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color, int width) {
+  line.setX1(x1);
+  line.setY1(y1);
+  line.setX2(x2);
+  line.setY2(y2);
+  line.setBorderColor(color);
+  line.setBorderWidth(width);
+}
+
+}  // namespace
+
+Form1::Form1(std::unique_ptr<sound::CuePlayer> cuePlayer) : cuePlayer_(std::move(cuePlayer)) {
+  layOutWindow();
+  layOutBoard();
+  layOutMenus();
+  wireEvents();
+}
+
+Form1::~Form1() = default;
+
+void Form1::layOutWindow() {
+  Me.setBorderStyle(forms::FormBorder::FixedSingle);
+  Me.setClientSize(324, 275);
+  Me.setBackColor(Color::Rgb(128, 128, 255));
+  Me.setStartUpPosition(forms::StartUpPosition::CenterScreen);
+
+  for (int i = 0; i < 4; ++i) {
+    forms::Label& title = TitleLabel.add(Me.face(), "TitleLabel", i);
+    title.setCaption(titles[i].text);
+    title.setBox(titles[i].box);
+    title.setForeColor(titles[i].color);
+    title.setBackStyle(BackStyle::Transparent);
+    title.setFont({gothic, titles[i].pixelSize, false});
+    title.setAlignment(titles[i].alignment);
+  }
+
+  Label1.setBox({24, 240, 273, 25});
+  Label1.setBackStyle(BackStyle::Opaque);
+  Label1.setBackColor(Color::Rgb(69, 69, 69));
+  Label1.setForeColor(Color::Rgb(255, 255, 255));
+  Label1.setFont({gothic, 21, true});
+  Label1.setAlignment(Alignment::Center);
+}
+
+void Form1::layOutBoard() {
+  Main.setBox({24, 112, 273, 89});
+  Main.setBackColor(Color::Rgb(192, 192, 255));
+  setLine(StartLine, 32, 0, 32, 88, Color::System(SystemColor::WindowBackground), 3);
+  setLine(GoalLine, 224, 0, 224, 88, red, 7);
+  layOutShapes();
+}
+
+void Form1::layOutShapes() {
+  for (const ShapeLayout& layout : shapes) {
+    if (layout.index == 7) {
+      forms::Line& mark = Line1.add(Main.children(), "Line1", 0);
+      setLine(mark, 232, 8, 232, 80, red, 1);
+      mark.setVisible(false);
+    }
+    forms::Shape& shape = ShapeChr.add(Main.children(), "ShapeChr", layout.index);
+    shape.setKind(layout.kind);
+    shape.setBox(layout.box);
+    shape.setFillStyle(layout.filled ? FillStyle::Solid : FillStyle::Transparent);
+    shape.setFillColor(layout.fill);
+    shape.setBorderStyle(layout.bordered ? BorderStyle::Solid : BorderStyle::None);
+    shape.setBackStyle(layout.back);
+    shape.setVisible(false);
+  }
+}
+
+void Form1::layOutMenus() {
+  for (forms::Menu* item : {&mnuGameStart, &mnuBar1, &mnuHiscore, &mnuBar3, &mnuEnd}) {
+    mnuGame.add(*item);
+  }
+  for (forms::Menu* item : {&mnuHiscoreShow, &mnuBar2, &mnuHiscoreDelete}) mnuHiscore.add(*item);
+  const char* vegetables[] = {"長葱", "大根", "ピーマン"};
+  for (int i = 0; i < 3; ++i) {
+    mnuObject.add(mnuObjectSelect.add("mnuObjectSelect", vegetables[i], forms::Key::None, i));
+  }
+  mnuObjectSelect(0).setChecked(true);
+  mnuHelp.add(mnuHelpDocument);
+  mnuHelp.add(mnuHelpOther);
+  for (forms::Menu* top : {&mnuGame, &mnuObject, &mnuHelp}) Me.addMenu(*top);
+}
+
+void Form1::wireEvents() {
+  Timer1.onTimer = [this] { Timer1_Timer(); };
+  Main.onMouseMove = [this](int button, int shift, double x, double y) {
+    Main_MouseMove(button, shift, x, y);
+  };
+  Main.onMouseDown = [this](int button, int shift, double x, double y) {
+    Main_MouseDown(button, shift, x, y);
+  };
+  mnuGameStart.onClick = [this] { mnuGameStart_Click(); };
+  mnuHiscoreShow.onClick = [this] { mnuHiscoreShow_Click(); };
+  mnuHiscoreDelete.onClick = [this] { mnuHiscoreDelete_Click(); };
+  mnuEnd.onClick = [this] { mnuEnd_Click(); };
+  for (int i = 0; i < 3; ++i) mnuObjectSelect(i).onClick = [this, i] { mnuObjectSelect_Click(i); };
+  mnuHelpDocument.onClick = [this] { mnuHelpDocument_Click(); };
+  mnuHelpOther.onClick = [this] { mnuHelpOther_Click(); };
+}
+
+void Form1::SoundPlay(const std::string& name) { cuePlayer_->play(name); }

@@ -1,0 +1,42 @@
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/form1.h"
+#include "forms/program.h"
+#include "sound/sdl_cue_player.h"
+
+namespace {
+
+// Without a display Qt aborts with a message meant for developers; a player
+// gets one line that says what is wrong and what helps.
+void explainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg && (message.contains("could not connect to display") ||
+                             message.contains("no Qt platform plugin could be initialized"))) {
+    std::fputs(
+        "tessavond: no display could be opened. Start the game from a desktop session, or run it "
+        "under a virtual X server: xvfb-run make run\n",
+        stderr);
+    std::_Exit(1);
+  }
+  if (type == QtFatalMsg) {
+    std::fputs(qPrintable(message + '\n'), stderr);
+    std::abort();
+  }
+  if (type != QtDebugMsg && type != QtInfoMsg) std::fputs(qPrintable(message + '\n'), stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qInstallMessageHandler(explainMissingDisplay);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(nullptr);
+
+  forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
+  Form1 form(std::make_unique<sound::SdlCuePlayer>(forms::ProgramDirectory()));
+  form.Form_Load();
+  form.Me.Show();
+  return QApplication::exec();
+}

@@ -1,0 +1,53 @@
+#include "forms/drawable.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "forms/observer.h"
+
+namespace forms {
+
+void Surface::attach(QWidget* widget, int originX, int originY) {
+  widget_ = widget;
+  originX_ = originX;
+  originY_ = originY;
+}
+
+void Surface::add(Drawable& item) { order_.push_back(&item); }
+
+void Surface::remove(Drawable& item) { std::erase(order_, &item); }
+
+void Surface::bringToFront(Drawable& item) {
+  remove(item);
+  add(item);
+  invalidate(item.bounds());
+}
+
+void Surface::paint(QPainter& painter) const {
+  painter.save();
+  painter.translate(originX_, originY_);
+  for (const Drawable* item : order_) {
+    if (item->Visible()) item->paint(painter);
+  }
+  painter.restore();
+}
+
+void Surface::invalidate(const Box& area) const {
+  if (!widget_ || area.width <= 0 || area.height <= 0) return;
+  widget_->update(area.left + originX_, area.top + originY_, area.width, area.height);
+}
+
+Drawable::Drawable(Surface& surface, std::string name, int index)
+    : surface_(surface), name_(std::move(name)), index_(index) {
+  surface_.add(*this);
+}
+
+Drawable::~Drawable() { surface_.remove(*this); }
+
+void Drawable::setVisible(bool visible) {
+  if (visible != visible_) change([&] { visible_ = visible; });
+  observer().visibleSet(*this);
+}
+
+}  // namespace forms

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "forms/style.h"
+
+class QPainter;
+class QWidget;
+
+namespace forms {
+
+class Drawable;
+
+// What a window face or a picture box holds besides its child windows:
+// labels, lines and shapes, painted back to front in their drawing order.
+class Surface {
+ public:
+  Surface() = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // The widget that paints this surface; `origin` is where the surface's
+  // (0, 0) lies in the widget.
+  void attach(QWidget* widget, int originX, int originY);
+  void add(Drawable& item);
+  void remove(Drawable& item);
+  void bringToFront(Drawable& item);
+  void paint(QPainter& painter) const;
+  // Asks for the given area to be painted again, and nothing more.
+  void invalidate(const Box& area) const;
+
+ private:
+  std::vector<Drawable*> order_;
+  QWidget* widget_ = nullptr;
+  int originX_ = 0, originY_ = 0;
+};
+
+class Drawable {
+ public:
+  Drawable(Surface& surface, std::string name, int index);
+  Drawable(const Drawable&) = delete;
+  Drawable& operator=(const Drawable&) = delete;
+  virtual ~Drawable();
+
+  const std::string& Name() const { return name_; }
+  int Index() const { return index_; }
+  bool Visible() const { return visible_; }
+  void setVisible(bool visible);
+  void ZOrderFront() { surface_.bringToFront(*this); }
+
+  virtual void paint(QPainter& painter) const = 0;
+  // The area the item may paint, in the pixels of its surface.
+  virtual Box bounds() const = 0;
+
+ protected:
+  // Runs a change of the item's look, repainting where it was and where it is.
+  template <class Change>
+  void change(Change&& apply) {
+    surface_.invalidate(bounds());
+    apply();
+    surface_.invalidate(bounds());
+  }
+  Surface& surface() const { return surface_; }
+
+ private:
+  Surface& surface_;
+  std::string name_;
+  int index_;
+  bool visible_ = true;
+};
+
+}  // namespace forms

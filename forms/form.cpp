@@ -1,0 +1,194 @@
+#include "forms/form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "forms/handler_scope.h"
+#include "forms/menu.h"
+#include "forms/observer.h"
+#include "forms/program.h"
+#include "forms/qt_support.h"
+
+namespace forms {
+
+namespace {
+
+class FaceWidget final : public QWidget {
+ public:
+  FaceWidget(Surface& face, QWidget* parent) : QWidget(parent), face_(face) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  QColor background;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.fillRect(rect(), background);
+    face_.paint(painter);
+  }
+
+ private:
+  Surface& face_;
+};
+
+class FormWindow final : public QMainWindow {
+ public:
+  explicit FormWindow(Form& form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    HandlerScope scope;
+    if (form_.onUnload) {
+      form_.Unload();
+    } else {
+      EndProgram();
+    }
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QMainWindow::resizeEvent(event);
+    if (!form_.onResize) return;
+    HandlerScope scope;
+    form_.onResize();
+  }
+
+ private:
+  Form& form_;
+};
+
+}  // namespace
+
+struct Form::Widgets {
+  QPointer<FormWindow> window;
+  FaceWidget* face = nullptr;
+};
+
+Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
+  widgets_->window = new FormWindow(*this);
+  widgets_->window->setObjectName(toQString(name_));
+  widgets_->face = new FaceWidget(face_, widgets_->window);
+  widgets_->window->setCentralWidget(widgets_->face);
+  face_.attach(widgets_->face, 0, 0);
+}
+
+Form::~Form() { delete widgets_->window; }
+
+void Form::setCaption(const std::string& caption) {
+  widgets_->window->setWindowTitle(toQString(caption));
+}
+
+void Form::setClientSize(int width, int height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+  applySize();
+}
+
+void Form::setBorderStyle(FormBorder border) {
+  border_ = border;
+  if (border == FormBorder::FixedSingle) {
+    widgets_->window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  } else {
+    widgets_->window->setWindowFlags(Qt::Window);
+  }
+  applySize();
+}
+
+// A fixed window is exactly its client area plus the menu bar; a sizable
+// one starts at that size.
+void Form::applySize() {
+  FormWindow* window = widgets_->window;
+  if (border_ == FormBorder::FixedSingle) {
+    widgets_->face->setFixedSize(clientWidth_, clientHeight_);
+    window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+  } else {
+    widgets_->face->setMinimumSize(0, 0);
+    window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    const int menuHeight = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
+    window->resize(clientWidth_, clientHeight_ + menuHeight);
+  }
+  window->layout()->activate();
+}
+
+void Form::setBackColor(Color color) {
+  widgets_->face->background = toQColor(color);
+  widgets_->face->update();
+}
+
+void Form::setStartUpPosition(StartUpPosition position, const Form* owner) {
+  startUpPosition_ = position;
+  owner_ = owner;
+}
+
+void Form::addMenu(Menu& top) {
+  top.realize(widgets_->window, nullptr);
+  widgets_->window->menuBar()->addMenu(top.action()->menu());
+}
+
+void Form::placeOnFirstShow() {
+  FormWindow* window = widgets_->window;
+  window->layout()->activate();
+  QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  if (startUpPosition_ == StartUpPosition::CenterOwner && owner_) {
+    area = owner_->window()->frameGeometry();
+  }
+  const QSize size = window->frameGeometry().size();
+  window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void Form::Show() {
+  if (unloading_ || Visible()) return;
+  if (!shownBefore_) {
+    placeOnFirstShow();
+    shownBefore_ = true;
+  }
+  widgets_->window->show();
+  observer().shown(*this);
+}
+
+void Form::Hide() {
+  if (!Visible()) return;
+  widgets_->window->hide();
+  observer().hidden(*this);
+}
+
+bool Form::Visible() const { return widgets_->window && widgets_->window->isVisible(); }
+
+void Form::Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  if (onUnload) onUnload();
+  widgets_->window->hide();
+  observer().unloaded(*this);
+  QTimer::singleShot(0, QCoreApplication::instance(), [this, alive = std::weak_ptr(alive_)] {
+    if (alive.expired()) return;
+    auto unloaded = onUnloaded;
+    delete widgets_->window;
+    if (unloaded) unloaded();
+  });
+}
+
+void Form::Refresh() {
+  if (widgets_->window) widgets_->window->repaint();
+}
+
+int Form::Width() const { return widgets_->window->frameGeometry().width(); }
+int Form::Height() const { return widgets_->window->frameGeometry().height(); }
+
+bool Form::FrameKnown() const {
+  return widgets_->window->frameGeometry() != widgets_->window->geometry();
+}
+
+QWidget* Form::window() const { return widgets_->window; }
+QWidget* Form::client() const { return widgets_->face; }
+
+}  // namespace forms

@@ -1,0 +1,61 @@
+#include "forms/label.h"
+
+#include <QPainter>
+
+#include "forms/observer.h"
+#include "forms/qt_support.h"
+
+namespace forms {
+
+Label::Label(Surface& surface, std::string name, int index)
+    : Drawable(surface, std::move(name), index) {}
+
+Label::Label(const Label& pattern, int index)
+    : Drawable(pattern.surface(), pattern.Name(), index),
+      caption_(pattern.caption_),
+      box_(pattern.box_),
+      foreColor_(pattern.foreColor_),
+      backColor_(pattern.backColor_),
+      backStyle_(pattern.backStyle_),
+      font_(pattern.font_),
+      alignment_(pattern.alignment_) {
+  setVisible(false);
+}
+
+void Label::setCaption(std::string caption) {
+  if (caption != caption_) change([&] { caption_ = std::move(caption); });
+  observer().captionSet(*this);
+}
+
+void Label::setBox(Box box) {
+  change([&] { box_ = box; });
+}
+void Label::setForeColor(Color color) {
+  change([&] { foreColor_ = color; });
+}
+void Label::setBackColor(Color color) {
+  change([&] { backColor_ = color; });
+}
+void Label::setBackStyle(BackStyle style) {
+  change([&] { backStyle_ = style; });
+}
+void Label::setFont(Font font) {
+  change([&] { font_ = std::move(font); });
+}
+void Label::setAlignment(Alignment alignment) {
+  change([&] { alignment_ = alignment; });
+}
+
+void Label::paint(QPainter& painter) const {
+  const QRect box = toQRect(box_);
+  painter.save();
+  painter.setClipRect(box, Qt::IntersectClip);
+  if (backStyle_ == BackStyle::Opaque) painter.fillRect(box, toQColor(backColor_));
+  painter.setPen(toQColor(foreColor_));
+  painter.setFont(toQFont(font_));
+  const int horizontal = alignment_ == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+  painter.drawText(box, horizontal | Qt::AlignTop | Qt::TextWordWrap, toQString(caption_));
+  painter.restore();
+}
+
+}  // namespace forms

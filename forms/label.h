@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "forms/drawable.h"
+
+namespace forms {
+
+// Text inside a fixed box: wrapped onto further lines when wider than the
+// box, cut off below it.
+class Label final : public Drawable {
+ public:
+  Label(Surface& surface, std::string name, int index = -1);
+  Label(const Label& pattern, int index);
+
+  const std::string& Caption() const { return caption_; }
+  void setCaption(std::string caption);
+
+  void setBox(Box box);
+  void setForeColor(Color color);
+  void setBackColor(Color color);
+  void setBackStyle(BackStyle style);
+  void setFont(Font font);
+  void setAlignment(Alignment alignment);
+
+  void paint(QPainter& painter) const override;
+  Box bounds() const override { return box_; }
+
+ private:
+  std::string caption_;
+  Box box_;
+  Color foreColor_ = Color::System(SystemColor::WindowText);
+  Color backColor_ = Color::System(SystemColor::ButtonFace);
+  BackStyle backStyle_ = BackStyle::Opaque;
+  Font font_;
+  Alignment alignment_ = Alignment::Left;
+};
+
+}  // namespace forms

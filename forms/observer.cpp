@@ -1,0 +1,14 @@
+#include "forms/observer.h"
+
+namespace forms {
+
+namespace {
+Observer silent;
+Observer* current = &silent;
+}  // namespace
+
+void SetObserver(Observer* observer) { current = observer ? observer : &silent; }
+
+Observer& observer() { return *current; }
+
+}  // namespace forms

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace forms {
+
+// The application title: the main window's caption and the title of every
+// message box.
+void SetAppTitle(std::string title);
+const std::string& AppTitle();
+
+// The directory that holds the program, where its data files lie. Tests
+// point it at a directory of their own.
+std::filesystem::path ProgramDirectory();
+void SetProgramDirectory(std::filesystem::path directory);
+// A file of the program directory, by its UTF-8 name.
+std::filesystem::path ProgramFile(std::string_view name);
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// The icon of every window of the program.
+void SetApplicationIcon(const std::filesystem::path& file);
+
+// Ends the program at once: no window gets a closing event, nothing more runs.
+void EndProgram();
+
+}  // namespace forms

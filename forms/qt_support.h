@@ -1,0 +1,25 @@
+#pragma once
+
+// Conversions between the layer's plain types and Qt's. Only for forms/.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "forms/style.h"
+
+namespace forms {
+
+QColor toQColor(const Color& color);
+QFont toQFont(const Font& font);
+
+inline QString toQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string fromQString(const QString& text) { return text.toUtf8().toStdString(); }
+inline QRect toQRect(const Box& box) { return {box.left, box.top, box.width, box.height}; }
+
+}  // namespace forms

@@ -1,0 +1,56 @@
+#include "forms/timer.h"
+
+#include <QTimer>
+
+#include "forms/handler_scope.h"
+#include "forms/observer.h"
+
+namespace forms {
+
+namespace {
+bool manualClock = false;
+}  // namespace
+
+// A precise timer keeps each period to the millisecond and schedules the
+// next tick from when this one was due, so 200 ticks take 200 periods.
+struct Timer::Clock {
+  QTimer timer;
+  bool tickWaiting = false;
+};
+
+Timer::Timer(std::string name) : name_(std::move(name)), clock_(std::make_unique<Clock>()) {
+  clock_->timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&clock_->timer, &QTimer::timeout, [this] {
+    if (!HandlerScope::Active()) {
+      Tick();
+    } else if (!clock_->tickWaiting) {
+      clock_->tickWaiting = true;
+      HandlerScope::WhenIdle([this] {
+        clock_->tickWaiting = false;
+        Tick();
+      });
+    }
+  });
+}
+
+Timer::~Timer() = default;
+
+void Timer::UseManualClock(bool manual) { manualClock = manual; }
+
+void Timer::setInterval(int milliseconds) {
+  interval_ = milliseconds;
+  if (milliseconds > 0 && !manualClock) {
+    clock_->timer.start(milliseconds);
+  } else {
+    clock_->timer.stop();
+  }
+  observer().intervalSet(*this);
+}
+
+void Timer::Tick() {
+  if (interval_ <= 0 || !onTimer) return;
+  HandlerScope scope;
+  onTimer();
+}
+
+}  // namespace forms

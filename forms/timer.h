@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace forms {
+
+// The one periodic timer. Setting the interval restarts its period, 0 stops
+// it; a tick that falls due while a handler runs is delivered once after it
+// returns, never stacked up or made up for.
+class Timer {
+ public:
+  explicit Timer(std::string name);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  const std::string& Name() const { return name_; }
+  int Interval() const { return interval_; }
+  void setInterval(int milliseconds);
+
+  // The Timer event.
+  std::function<void()> onTimer;
+
+  // With the manual clock no real timer runs and ticks come from Tick().
+  static void UseManualClock(bool manual);
+  // Delivers one tick now, as the clock would: only while the interval is above 0.
+  void Tick();
+
+ private:
+  struct Clock;
+  std::string name_;
+  int interval_ = 0;
+  std::unique_ptr<Clock> clock_;
+};
+
+}  // namespace forms

@@ -1,0 +1,33 @@
+// The board's fixed content: the grid, the chosen vegetable and the goal
+// line; and the vegetable menu.
+
+#include "app/form1.h"
+#include "game/number_text.h"
+
+void Form1::ShowLine() {
+  Me.Refresh();
+  const auto bound = static_cast<std::int16_t>(game::RoundHalfEven(Main.Width()));
+  for (std::int16_t x = 0; x <= bound; x = static_cast<std::int16_t>(x + 30)) {
+    const double height = Main.Height();
+    Main.Line(x, 0, x, height, forms::Color::Rgb(255, 255, 255));
+  }
+}
+
+void Form1::ShowObject() {
+  ShowLine();
+  for (int i = 0; i <= 11; ++i) {
+    ShapeChr(i).setVisible(ShapeRange[ObjectNo][0] <= i && ShapeRange[ObjectNo][1] >= i);
+  }
+  GoalLine.setX1(GoalX[ObjectNo]);
+  GoalLine.setX2(GoalX[ObjectNo]);
+}
+
+void Form1::mnuObjectSelect_Click(int Index) {
+  ObjectNo = static_cast<std::uint8_t>(Index);
+  for (int i = 0; i <= 2; ++i) {
+    mnuObjectSelect(i).setChecked(false);
+    if (i == Index) mnuObjectSelect(i).setChecked(true);
+  }
+  ShowObject();
+  SoundPlay("kuru");
+}

@@ -1,0 +1,104 @@
+// The game controller: start-up, the reset, the Start and End commands and
+// the timer that carries a game from state to state.
+
+#include "app/form1.h"
+#include "forms/program.h"
+#include "game/number_text.h"
+
+using namespace game;
+
+void Form1::Form_Load() {
+  forms::SetAppTitle("Vorzen!!Tessavond");
+  Me.setCaption(forms::AppTitle());
+
+  GoalX = {200, 230, 135};
+  IdealWidth = {4, 2, 7};
+  ShapeRange = {{{0, 2}, {3, 6}, {7, 11}}};
+  ObjectNo = 0;
+
+  Line1(0).ZOrderFront();
+  for (int i = 1; i <= MaxCuts; ++i) {
+    Line1.Load(i);
+    Line1(i).ZOrderFront();
+  }
+
+  Init();
+  LoadScore();
+}
+
+void Form1::Init() {
+  Main.setMouseIcon(forms::ProgramFile("包丁1.cur"));
+  mnuGame.setEnabled(true);
+  mnuObject.setEnabled(true);
+  mnuHelp.setEnabled(true);
+  for (int i = 0; i <= MaxCuts; ++i) Line1(i).setVisible(false);
+  GameState = Idle;
+  Timer1.setInterval(0);
+  TimeCount = 0;
+  Score = 0;
+  CutCount = 0;
+  ShowObject();
+  Label1.setCaption("ゲームを開始してください。");
+}
+
+void Form1::mnuGameStart_Click() {
+  SoundPlay("GameStart");
+  mnuGame.setEnabled(false);
+  mnuObject.setEnabled(false);
+  mnuHelp.setEnabled(false);
+  GameState = Countdown;
+  WaitCount = 4;
+  Label1.setCaption("Are you ready?");
+  Timer1.setInterval(1000);
+}
+
+namespace {
+// A decrement computed as a 16-bit integer and stored back as a byte; the
+// count is at least 1 whenever it is decremented.
+std::uint8_t decremented(std::uint8_t count) {
+  return static_cast<std::uint8_t>(static_cast<std::int16_t>(count) - 1);
+}
+}  // namespace
+
+void Form1::Timer1_Timer() {
+  switch (GameState) {
+    case Countdown:
+      SoundPlay("don");
+      WaitCount = decremented(WaitCount);
+      Label1.setCaption(ByteText(WaitCount));
+      if (WaitCount == 0) {
+        GameState = Cutting;
+        Timer1.setInterval(100);
+        Label1.setCaption("GO!!");
+      }
+      break;
+    case Cutting:
+      if (TimeCount >= 200) {
+        SoundPlay("bu");
+        Label1.setCaption("制限時間を超過しました!");
+        GameState = ShowingResult;
+        WaitCount = 6;
+        Timer1.setInterval(1000);
+      } else {
+        TimeCount = static_cast<std::uint8_t>(TimeCount + 1);
+        Label1.setCaption(SignedNumberText(TimeCount / 10.0));
+      }
+      break;
+    case Finished:
+      WaitCount = decremented(WaitCount);
+      if (WaitCount == 0) {
+        ScoreShow();
+        GameState = ShowingResult;
+        WaitCount = 6;
+      }
+      break;
+    case ShowingResult:
+      WaitCount = decremented(WaitCount);
+      if (WaitCount == 0) Init();
+      break;
+    case Idle:
+      break;
+  }
+}
+
+void Form1::mnuEnd_Click() { forms::EndProgram(); }

@@ -1,0 +1,43 @@
+// The knife over the board: every press cuts, the first move past the goal
+// line ends the cutting.
+
+#include <algorithm>
+#include <limits>
+
+#include "app/form1.h"
+#include "forms/program.h"
+#include "game/number_text.h"
+
+using namespace game;
+
+namespace {
+std::int16_t toPosition(double x) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(std::clamp(RoundHalfEven(x), lowest, highest));
+}
+}  // namespace
+
+void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
+  if (GameState != Cutting) return;
+  Main.setMouseIcon(forms::ProgramFile("包丁1.cur"));
+  if (X > GoalX[ObjectNo]) {
+    GameState = Finished;
+    WaitCount = 3;
+    Timer1.setInterval(1000);
+  }
+}
+
+void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
+  if (GameState != Cutting) return;
+  // The game has room for MaxCuts cuts; a press beyond them does nothing.
+  if (CutCount >= MaxCuts) return;
+  Main.setMouseIcon(forms::ProgramFile("包丁2.cur"));
+  CutCount = static_cast<std::int16_t>(CutCount + 1);
+  CutPos[static_cast<std::size_t>(CutCount)] = toPosition(X - StartLine.X1());
+  forms::Line& mark = Line1(CutCount - 1);
+  mark.setX1(X);
+  mark.setX2(X);
+  mark.setVisible(true);
+  SoundPlay("don");
+}

@@ -1,0 +1,24 @@
+// Scoring a finished game and showing the result.
+
+#include <span>
+
+#include "app/form1.h"
+#include "game/number_text.h"
+#include "game/scoring.h"
+
+void Form1::ScoreShow() {
+  const std::span<const std::int16_t> cuts(CutPos.data(), static_cast<std::size_t>(CutCount) + 1);
+  const auto innerWidth = static_cast<std::int16_t>(game::RoundHalfEven(Main.ScaleWidth()));
+  Score = game::GameScore(cuts, IdealWidth[ObjectNo], TimeCount, innerWidth);
+
+  std::string suffix;
+  if (HiScore[ObjectNo] < Score) {
+    SoundPlay("GameEnd");
+    HiScore[ObjectNo] = Score;
+    suffix = " | Hiscore!!";
+    SaveScore();
+  } else {
+    SoundPlay("gyu");
+  }
+  Label1.setCaption("Score=" + game::SignedNumberText(Score) + suffix);
+}

@@ -1,0 +1,85 @@
+// tessavond-scenario [--dir DIR] [SCRIPT]
+//
+// Drives the real main window on the offscreen platform from a script of
+// user actions and timer ticks, and prints every observable effect.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/form1.h"
+#include "forms/message_box.h"
+#include "forms/program.h"
+#include "forms/timer.h"
+#include "tools/scenario/script.h"
+#include "tools/scenario/transcript.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: tessavond-scenario [--dir DIR] [SCRIPT]\n";
+  return 2;
+}
+
+void copyShippedData(const std::filesystem::path& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
+    std::filesystem::copy(entry.path(), directory / entry.path().filename());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path directory;
+  std::string scriptFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--dir" && i + 1 < argc) {
+      directory = argv[++i];
+    } else if (scriptFile.empty() && argument.rfind("--", 0) != 0) {
+      scriptFile = argument;
+    } else {
+      return usage();
+    }
+  }
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  QTemporaryDir temporary;
+  if (directory.empty()) {
+    directory = temporary.path().toStdString();
+    copyShippedData(directory);
+  }
+  if (!std::filesystem::is_directory(directory)) {
+    std::cerr << "tessavond-scenario: not a directory: " << directory << '\n';
+    return 2;
+  }
+  std::ifstream file;
+  if (!scriptFile.empty()) {
+    file.open(scriptFile);
+    if (!file) {
+      std::cerr << "tessavond-scenario: cannot read " << scriptFile << '\n';
+      return 2;
+    }
+  }
+
+  forms::SetProgramDirectory(directory);
+  forms::Timer::UseManualClock(true);
+  Transcript transcript(std::cout);
+  Form1 form(std::make_unique<RecordingCuePlayer>(transcript));
+  Script script(form, transcript);
+  forms::SetMsgBoxResponder([&](const std::string& prompt, forms::MsgBoxStyle style) {
+    return script.answer(prompt, style);
+  });
+  transcript.watch(form);
+  forms::SetObserver(&transcript);
+  form.Form_Load();
+  form.Me.Show();
+  transcript.flush();
+  const int status = script.run(scriptFile.empty() ? std::cin : file);
+  forms::SetObserver(nullptr);
+  return status;
+}

@@ -1,0 +1,222 @@
+#include "tools/scenario/script.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <charconv>
+#include <iostream>
+#include <sstream>
+
+#include "app/form1.h"
+#include "tools/scenario/transcript.h"
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line.substr(0, line.find('#')));
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool parseNumber(const std::string& text, double& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+QWidget* windowNamed(const std::string& name) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QString::fromStdString(name) && widget->isWindow()) return widget;
+  }
+  return nullptr;
+}
+
+// The menus a user can reach, by the name the script gives them.
+const forms::Menu* findMenu(const forms::Menu& menu, const std::string& name) {
+  if (MenuName(menu) == name) return &menu;
+  for (const forms::Menu* item : menu.Items()) {
+    if (const forms::Menu* found = findMenu(*item, name)) return found;
+  }
+  return nullptr;
+}
+
+void settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+int Script::run(std::istream& in) {
+  int number = 0;
+  for (std::string line; !transcript_.ended() && std::getline(in, line);) {
+    ++number;
+    const auto words = wordsOf(line);
+    if (words.empty()) continue;
+    const std::string error = execute(words);
+    transcript_.flush();
+    if (!error.empty()) {
+      std::cerr << "script line " << number << ": " << error << ": " << line << '\n';
+      return 2;
+    }
+    settle();
+    transcript_.flush();
+  }
+  return 0;
+}
+
+forms::MsgBoxResult Script::answer(const std::string& prompt, forms::MsgBoxStyle style) {
+  if (style != forms::MsgBoxStyle::YesNoQuestion) {
+    transcript_.line("msgbox " + Quoted(prompt));
+    return forms::MsgBoxResult::Ok;
+  }
+  const bool yes = !answers_.empty() && answers_.front();
+  if (!answers_.empty()) answers_.pop_front();
+  transcript_.line("question " + Quoted(prompt) + (yes ? " yes" : " no"));
+  return yes ? forms::MsgBoxResult::Yes : forms::MsgBoxResult::No;
+}
+
+std::string Script::execute(const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  const std::size_t arguments = words.size() - 1;
+  if (command == "menu" && arguments == 1) return menu(words[1]);
+  if (command == "key" && arguments == 1) return key(words[1]);
+  if (command == "tick" && arguments <= 1) {
+    int count = 1;
+    if (arguments == 1) {
+      const auto [end, error] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), count);
+      if (error != std::errc() || end != words[1].data() + words[1].size() || count < 0) {
+        return "tick needs a count of 0 or more";
+      }
+    }
+    for (int i = 0; i < count && !transcript_.ended(); ++i) {
+      form_.Timer1.Tick();
+      settle();
+    }
+    return {};
+  }
+  if (command == "move" || command == "press" || command == "release") return mouse(words);
+  if (command == "answer" && arguments == 1 && (words[1] == "yes" || words[1] == "no")) {
+    answers_.push_back(words[1] == "yes");
+    return {};
+  }
+  if (command == "close" || command == "resize" || command == "shot") return window(words);
+  if (command == "click" && arguments == 1) return click(words[1]);
+  return "unknown command or wrong arguments";
+}
+
+std::string Script::menu(const std::string& name) {
+  const forms::Menu* found = nullptr;
+  for (const forms::Menu* top : {&form_.mnuGame, &form_.mnuObject, &form_.mnuHelp}) {
+    if (!found) found = findMenu(*top, name);
+  }
+  if (!found) return "no menu item of that name";
+  if (!found->Available() || !form_.Me.Visible()) {
+    transcript_.line("unavailable " + name);
+    return {};
+  }
+  if (found->Items().empty()) found->action()->trigger();
+  return {};
+}
+
+std::string Script::key(const std::string& name) {
+  static const std::pair<const char*, Qt::Key> keys[] = {
+      {"F1", Qt::Key_F1}, {"F2", Qt::Key_F2}, {"F5", Qt::Key_F5},
+      {"Enter", Qt::Key_Return}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}};
+  for (const auto& [keyName, code] : keys) {
+    if (name != keyName) continue;
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (target) QTest::keyClick(target, code);
+    return {};
+  }
+  return "unknown key";
+}
+
+std::string Script::mouse(const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  const std::size_t arguments = words.size() - 1;
+  double x = 0, y = 0;
+  const bool withButton = command == "press" && arguments == 3;
+  if ((arguments != 2 && !withButton) || !parseNumber(words[1], x) || !parseNumber(words[2], y)) {
+    return "needs X Y" + std::string(command == "press" ? " [left|right|middle]" : "");
+  }
+  Qt::MouseButton button = Qt::LeftButton;
+  if (withButton) {
+    if (words[3] == "right") button = Qt::RightButton;
+    else if (words[3] == "middle") button = Qt::MiddleButton;
+    else if (words[3] != "left") return "unknown button";
+  }
+  if (!form_.Me.Visible()) {
+    transcript_.line("unavailable Main");
+    return {};
+  }
+  QWidget* board = form_.Main.widget();
+  // Board pixels lie inside the board's one-pixel frame.
+  const QPointF local(x + 1, y + 1);
+  const QPointF global = board->mapToGlobal(local);
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton changed = Qt::NoButton;
+  if (command == "press") {
+    type = QEvent::MouseButtonPress;
+    changed = button;
+    buttonsHeld_ |= button;
+  } else if (command == "release") {
+    type = QEvent::MouseButtonRelease;
+    changed = static_cast<Qt::MouseButton>(buttonsHeld_ & -buttonsHeld_);
+    buttonsHeld_ &= ~changed;
+    if (changed == Qt::NoButton) changed = Qt::LeftButton;
+  }
+  QMouseEvent event(type, local, local, global, changed, Qt::MouseButtons(buttonsHeld_), Qt::NoModifier);
+  QApplication::sendEvent(board, &event);
+  return {};
+}
+
+std::string Script::window(const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  if (words.size() < 2) return "needs a window name";
+  QWidget* target = windowNamed(words[1]);
+  if (command == "close" && words.size() == 2) {
+    if (!target || !target->isVisible()) {
+      transcript_.line("unavailable " + words[1]);
+    } else {
+      target->close();
+    }
+    return {};
+  }
+  if (command == "resize" && words.size() == 4) {
+    double width = 0, height = 0;
+    if (!parseNumber(words[2], width) || !parseNumber(words[3], height)) return "needs W H";
+    if (!target) {
+      transcript_.line("unavailable " + words[1]);
+      return {};
+    }
+    const QSize frame = target->frameGeometry().size() - target->geometry().size();
+    target->resize(static_cast<int>(width) - frame.width(), static_cast<int>(height) - frame.height());
+    return {};
+  }
+  if (command == "shot" && words.size() == 3) {
+    if (!target) {
+      transcript_.line("unavailable " + words[1]);
+      return {};
+    }
+    if (!target->grab().save(QString::fromStdString(words[2]))) return "cannot save the picture";
+    return {};
+  }
+  return "wrong arguments";
+}
+
+std::string Script::click(const std::string& name) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    auto* button = window->findChild<QAbstractButton*>(QString::fromStdString(name));
+    if (button && button->isVisible()) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return {};
+    }
+  }
+  transcript_.line("unavailable " + name);
+  return {};
+}

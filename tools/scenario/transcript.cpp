@@ -1,0 +1,151 @@
+#include "tools/scenario/transcript.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "app/form1.h"
+#include "forms/program.h"
+#include "forms/text_box.h"
+
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t lowest = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, lowest = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, lowest = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, lowest = 0x10000;
+  else return 0;
+  if (text.size() < length) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+std::string formatNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string result = "\"";
+  while (!text.empty()) {
+    const char c = text[0];
+    const std::size_t length = utf8Length(text);
+    if (c == '\r') result += "\\r";
+    else if (c == '\n') result += "\\n";
+    else if (c == '"') result += "\\\"";
+    else if (c == '\\') result += "\\\\";
+    else if (length > 0) result.append(text.substr(0, length));
+    else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+      result += escaped;
+    }
+    text.remove_prefix(length > 0 ? length : 1);
+  }
+  return result + "\"";
+}
+
+std::string MenuName(const forms::Menu& menu) {
+  if (menu.Index() < 0) return menu.Name();
+  return menu.Name() + "(" + std::to_string(menu.Index()) + ")";
+}
+
+void Transcript::line(const std::string& text) {
+  flush();
+  out_ << text << '\n';
+  out_.flush();
+}
+
+void Transcript::begin(Run run) {
+  if (run_ != run) flush();
+  run_ = run;
+}
+
+void Transcript::flush() {
+  const Run ended = run_;
+  run_ = Run::None;
+  if (ended == Run::None || !form_) return;
+  std::string text;
+  switch (ended) {
+    case Run::Shapes:
+      text = "shapes";
+      for (int i = 0; i < form_->ShapeChr.size(); ++i) {
+        if (form_->ShapeChr(i).Visible()) text += " " + std::to_string(i);
+      }
+      break;
+    case Run::MarksHidden: text = "marks hidden"; break;
+    case Run::Goal: text = "goal " + formatNumber(form_->GoalLine.X1()); break;
+    case Run::None: break;
+  }
+  out_ << text << '\n';
+}
+
+void Transcript::captionSet(const forms::Label& label) {
+  if (form_ && &label == &form_->Label1) line("label " + Quoted(label.Caption()));
+}
+
+void Transcript::intervalSet(const forms::Timer& timer) {
+  line("timer " + std::to_string(timer.Interval()));
+}
+
+void Transcript::enabledSet(const forms::Menu& menu) {
+  if (!menu.Parent()) line("menu " + MenuName(menu) + (menu.Enabled() ? " on" : " off"));
+}
+
+void Transcript::checkedSet(const forms::Menu& menu) {
+  line("check " + MenuName(menu) + (menu.Checked() ? " on" : " off"));
+}
+
+void Transcript::cursorSet(const forms::PictureBox&, const std::filesystem::path& file) {
+  line("cursor " + Quoted(forms::Utf8FromPath(file.filename())));
+}
+
+void Transcript::visibleSet(const forms::Drawable& item) {
+  if (!form_) return;
+  if (item.Name() == "ShapeChr" && &item == &form_->ShapeChr(item.Index())) {
+    begin(Run::Shapes);
+  } else if (item.Name() == "Line1" && &item == &form_->Line1(item.Index())) {
+    if (item.Visible()) {
+      const auto& mark = static_cast<const forms::Line&>(item);
+      line("mark " + std::to_string(item.Index()) + " " + formatNumber(mark.X1()));
+    } else {
+      begin(Run::MarksHidden);
+    }
+  }
+}
+
+void Transcript::lineMoved(const forms::Line& moved) {
+  if (form_ && &moved == &form_->GoalLine) begin(Run::Goal);
+}
+
+void Transcript::textSet(const forms::TextBox& box) { line("helptext " + Quoted(box.Text())); }
+
+void Transcript::shown(const forms::Form& form) { line("show " + form.Name()); }
+void Transcript::hidden(const forms::Form& form) { line("hide " + form.Name()); }
+void Transcript::unloaded(const forms::Form& form) { line("unload " + form.Name()); }
+
+void Transcript::fileSaved(const std::filesystem::path& file, std::string_view bytes) {
+  line("write " + Quoted(forms::Utf8FromPath(file.filename())) + " " + Quoted(bytes));
+}
+
+void Transcript::programEnded() {
+  line("end");
+  ended_ = true;
+}
+
+void Transcript::variableSet(std::string_view name, long long value) {
+  if (name == "GameState") line("state " + std::to_string(value));
+}

@@ -1,0 +1,5 @@
+#include "ui/frm_about.h"
+
+#include "app/form1.h"
+
+void Form1::mnuHelpOther_Click() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The About window: not built yet.
+class frmAbout {};

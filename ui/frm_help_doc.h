@@ -1,0 +1,4 @@
+#pragma once
+
+// The help window: not built yet.
+class frmHelpDoc {};
