@@ -1,0 +1,44 @@
+#include "tests/unit/test_support.h"
+
+#include <QWidget>
+
+#include "forms/program.h"
+#include "forms/timer.h"
+
+LoadedMainWindow::LoadedMainWindow(bool withShippedData) {
+  const std::filesystem::path dir = directory();
+  if (withShippedData) {
+    for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
+      std::filesystem::copy(entry.path(), dir / entry.path().filename());
+    }
+  }
+  forms::SetProgramDirectory(dir);
+  forms::Timer::UseManualClock(true);
+  forms::SetMsgBoxResponder([this](const std::string& prompt, forms::MsgBoxStyle style) {
+    boxes.push_back({prompt, style});
+    return answer_;
+  });
+  form = std::make_unique<Form1>(std::make_unique<CueRecorder>(cues));
+  form->Form_Load();
+  form->Me.Show();
+}
+
+LoadedMainWindow::~LoadedMainWindow() {
+  form.reset();
+  forms::SetMsgBoxResponder(nullptr);
+}
+
+std::filesystem::path LoadedMainWindow::directory() const {
+  return directory_.path().toStdString();
+}
+
+QImage LoadedMainWindow::picture() const {
+  return form->Me.client()->grab().toImage();
+}
+
+QImage LoadedMainWindow::boardPicture() const {
+  // The board widget includes its one-pixel frame.
+  return form->Main.widget()->grab().toImage().copy(1, 1, 271, 87);
+}
+
+QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }

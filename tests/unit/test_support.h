@@ -1,0 +1,55 @@
+#pragma once
+
+// Shared fixtures: a loaded main window in a temporary program directory,
+// with sound and message boxes recorded instead of played and shown.
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "forms/message_box.h"
+#include "sound/cue_player.h"
+
+class CueRecorder final : public sound::CuePlayer {
+ public:
+  explicit CueRecorder(std::vector<std::string>& cues) : cues_(cues) {}
+  void play(const std::string& cue) override { cues_.push_back(cue); }
+
+ private:
+  std::vector<std::string>& cues_;
+};
+
+struct MessageBoxCall {
+  std::string prompt;
+  forms::MsgBoxStyle style;
+};
+
+class LoadedMainWindow {
+ public:
+  // Copies the shipped data files into a fresh program directory first,
+  // unless told not to.
+  explicit LoadedMainWindow(bool withShippedData = true);
+  ~LoadedMainWindow();
+
+  std::filesystem::path directory() const;
+  // What every message box will answer from now on.
+  void answerBoxes(forms::MsgBoxResult answer) { answer_ = answer; }
+  // The client area as the window shows it now.
+  QImage picture() const;
+  // The board's inside, in board pixels.
+  QImage boardPicture() const;
+
+  std::vector<std::string> cues;
+  std::vector<MessageBoxCall> boxes;
+  std::unique_ptr<Form1> form;
+
+ private:
+  QTemporaryDir directory_;
+  forms::MsgBoxResult answer_ = forms::MsgBoxResult::No;
+};
+
+QColor pixel(const QImage& image, int x, int y);
