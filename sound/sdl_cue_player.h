@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sound/cue_player.h"
+
+namespace sound {
+
+// Plays cues through the SDL2 audio subsystem, one at a time: a new cue cuts
+// off the one still playing. A file "<cue>.wav" in the program directory
+// replaces the built-in sound of that cue. Without a working audio device
+// every cue is silent. The device opens on the first cue, not on
+// construction, so that creating a player costs nothing at start-up.
+class SdlCuePlayer final : public CuePlayer {
+ public:
+  // Cues are queued as 16-bit mono at this rate; SDL converts them to
+  // whatever the device wants.
+  static constexpr int kSampleRate = 44100;
+
+  explicit SdlCuePlayer(std::filesystem::path programDirectory);
+  ~SdlCuePlayer() override;
+  SdlCuePlayer(const SdlCuePlayer&) = delete;
+  SdlCuePlayer& operator=(const SdlCuePlayer&) = delete;
+
+  void play(const std::string& cue) override;
+
+  // Bytes of the current cue still waiting to be played; 0 without a device.
+  std::uint32_t queuedBytes() const;
+
+ private:
+  bool ensureDevice();
+  bool openDevice();
+  void dropDevice();
+  const std::vector<std::int16_t>& soundOf(const std::string& cue);
+
+  std::filesystem::path programDirectory_;
+  bool audioInitialised_ = false;
+  std::uint32_t device_ = 0;  // an SDL_AudioDeviceID, 0 while none is open
+  std::optional<std::chrono::steady_clock::time_point> lastFailure_;
+  std::unordered_map<std::string, std::vector<std::int16_t>> sounds_;
+};
+
+}  // namespace sound

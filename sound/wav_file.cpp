@@ -1,0 +1,79 @@
+#include "sound/wav_file.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace sound {
+namespace {
+
+// Far more than any cue needs; a larger file would stall the cue that loads it.
+constexpr std::uintmax_t kLargestWavBytes = 16 * 1024 * 1024;
+// Cues are short; a long recording would take much memory once converted.
+constexpr Uint32 kLongestWavSeconds = 60;
+
+struct WavData {
+  SDL_AudioSpec spec{};
+  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> bytes{nullptr, SDL_FreeWAV};
+  Uint32 length = 0;
+};
+
+bool IsLoadableFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  return !error && size <= kLargestWavBytes;
+}
+
+std::optional<WavData> ReadWav(const std::filesystem::path& file) {
+  const std::u8string name = file.u8string();
+  WavData wav;
+  Uint8* bytes = nullptr;
+  if (SDL_LoadWAV(reinterpret_cast<const char*>(name.c_str()), &wav.spec, &bytes, &wav.length) ==
+      nullptr) {
+    return std::nullopt;
+  }
+  wav.bytes.reset(bytes);
+  return wav;
+}
+
+// Converts whole frames only: SDL's converter expects no partial frame.
+std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int sampleRate) {
+  const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wav.spec.format) / 8 * wav.spec.channels;
+  if (frameBytes == 0 || wav.spec.freq <= 0) return std::nullopt;
+  const Uint32 frames = wav.length / frameBytes;
+  if (frames == 0 || frames / static_cast<Uint32>(wav.spec.freq) >= kLongestWavSeconds) {
+    return std::nullopt;
+  }
+  const Uint32 length = frames * frameBytes;
+  SDL_AudioCVT converter;
+  const int needed = SDL_BuildAudioCVT(&converter, wav.spec.format, wav.spec.channels, wav.spec.freq,
+                                       AUDIO_S16SYS, 1, sampleRate);
+  if (needed < 0) return std::nullopt;
+  std::vector<Uint8> work(static_cast<std::size_t>(length) * (needed ? converter.len_mult : 1));
+  std::memcpy(work.data(), wav.bytes.get(), length);
+  std::size_t convertedBytes = length;
+  if (needed) {
+    converter.buf = work.data();
+    converter.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&converter) != 0) return std::nullopt;
+    convertedBytes = static_cast<std::size_t>(converter.len_cvt);
+  }
+  std::vector<std::int16_t> samples(convertedBytes / sizeof(std::int16_t));
+  if (samples.empty()) return std::nullopt;  // resampled down to nothing
+  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
+  return samples;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file, int sampleRate) {
+  if (!IsLoadableFile(file)) return std::nullopt;
+  const std::optional<WavData> wav = ReadWav(file);
+  if (!wav) return std::nullopt;
+  return ConvertToMono16(*wav, sampleRate);
+}
+
+}  // namespace sound

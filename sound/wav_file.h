@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace sound {
+
+// The sound of a wav file as mono 16-bit samples at sampleRate. Nothing when
+// the file is missing, unreadable, too large, broken or holds no sound.
+std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file, int sampleRate);
+
+}  // namespace sound

@@ -1,0 +1,276 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sound/cue_synth.h"
+#include "sound/sdl_cue_player.h"
+
+namespace {
+
+using sound::SdlCuePlayer;
+using sound::SynthesizeCue;
+namespace fs = std::filesystem;
+
+constexpr int kRate = SdlCuePlayer::kSampleRate;
+const std::vector<std::string> kNamedCues = {"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+const std::string kSomeUnknownCue = "no such cue";
+
+std::uint32_t BytesOf(const std::string& cue) {
+  return static_cast<std::uint32_t>(SynthesizeCue(cue, kRate).size() * sizeof(std::int16_t));
+}
+
+int PeakOf(const std::vector<std::int16_t>& samples) {
+  int peak = 0;
+  for (const std::int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
+  return peak;
+}
+
+// How unlike two sounds are: 0 for equal ones, about 1 or more for unrelated ones.
+double Unlikeness(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+  const std::size_t longest = std::max(a.size(), b.size());
+  double difference = 0.0, energy = 0.0;
+  for (std::size_t i = 0; i < longest; ++i) {
+    const double x = i < a.size() ? a[i] : 0.0;
+    const double y = i < b.size() ? b[i] : 0.0;
+    difference += (x - y) * (x - y);
+    energy += x * x + y * y;
+  }
+  return difference / energy;
+}
+
+TEST(SoundSynth, EveryCueIsAudibleShortClicklessAndUnclipped) {
+  std::vector<std::string> cues = kNamedCues;
+  cues.push_back(kSomeUnknownCue);
+  for (const std::string& cue : cues) {
+    SCOPED_TRACE(cue);
+    const std::vector<std::int16_t> samples = SynthesizeCue(cue, kRate);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_LT(samples.size(), 2u * kRate);
+    EXPECT_GT(PeakOf(samples), 8000);
+    EXPECT_LT(PeakOf(samples), 32767);
+    EXPECT_LE(std::abs(samples.front()), 100);
+    EXPECT_LE(std::abs(samples.back()), 100);
+  }
+}
+
+TEST(SoundSynth, EveryCueSoundsUnlikeEveryOther) {
+  std::vector<std::string> cues = kNamedCues;
+  cues.push_back(kSomeUnknownCue);
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    for (std::size_t j = i + 1; j < cues.size(); ++j) {
+      EXPECT_GT(Unlikeness(SynthesizeCue(cues[i], kRate), SynthesizeCue(cues[j], kRate)), 0.5)
+          << cues[i] << " and " << cues[j];
+    }
+  }
+}
+
+TEST(SoundSynth, AnyUnknownNameGetsTheDefaultSound) {
+  const std::vector<std::int16_t> fallback = SynthesizeCue(kSomeUnknownCue, kRate);
+  for (const char* cue : {"", "DON", "don ", "../x", "GameStart\n"}) {
+    EXPECT_EQ(SynthesizeCue(cue, kRate), fallback) << '"' << cue << '"';
+  }
+}
+
+TEST(SoundSynth, TheRateSetsTheSampleCount) {
+  const double seconds = static_cast<double>(SynthesizeCue("GameEnd", kRate).size()) / kRate;
+  const double atLowRate = static_cast<double>(SynthesizeCue("GameEnd", 8000).size()) / 8000;
+  EXPECT_NEAR(atLowRate, seconds, 0.001);
+  for (const int rate : {0, -44100, 7999, 192001, 1'000'000'000}) {
+    EXPECT_TRUE(SynthesizeCue("GameEnd", rate).empty()) << rate;
+  }
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A sine tone as a PCM wav of the given format, written byte by byte.
+void WriteWav(const fs::path& file, int channels, int bitsPerSample, int rate, int frames) {
+  std::ofstream out(file, std::ios::binary);
+  const auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  const int frameBytes = channels * bitsPerSample / 8;
+  const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * frameBytes);
+  out.write("RIFF", 4);
+  put(36 + dataBytes, 4);
+  out.write("WAVEfmt ", 8);
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(static_cast<std::uint32_t>(channels), 2);
+  put(static_cast<std::uint32_t>(rate), 4);
+  put(static_cast<std::uint32_t>(rate * frameBytes), 4);
+  put(static_cast<std::uint32_t>(frameBytes), 2);
+  put(static_cast<std::uint32_t>(bitsPerSample), 2);
+  out.write("data", 4);
+  put(dataBytes, 4);
+  for (int frame = 0; frame < frames; ++frame) {
+    const double level = 0.5 * std::sin(frame * 0.05);
+    for (int channel = 0; channel < channels; ++channel) {
+      if (bitsPerSample == 8) {
+        put(static_cast<std::uint32_t>(128 + std::lround(level * 127)), 1);
+      } else {
+        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(level * 32767))), 2);
+      }
+    }
+  }
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// The dummy driver plays in real time, so between queueing and looking a few
+// device buffers may already have been played. A tenth of a second of slack
+// is far below the length of any cue these tests compare.
+constexpr std::uint32_t kPlayedMeanwhile = kRate / 10 * sizeof(std::int16_t);
+
+void ExpectQueued(const SdlCuePlayer& player, std::uint32_t bytes) {
+  EXPECT_LE(player.queuedBytes(), bytes);
+  EXPECT_GT(player.queuedBytes() + kPlayedMeanwhile, bytes);
+}
+
+// The wav files these tests write last three quarters of a second, a length
+// no built-in cue has, so a queue of that length shows the file was played.
+constexpr double kWavSeconds = 0.75;
+constexpr auto kWavBytes = static_cast<std::uint32_t>(kRate * kWavSeconds * sizeof(std::int16_t));
+
+void WriteWav(const fs::path& file, int channels, int bitsPerSample, int rate) {
+  WriteWav(file, channels, bitsPerSample, rate, static_cast<int>(rate * kWavSeconds));
+}
+
+void AssertTheWavIsTellableFrom(const std::string& cue) {
+  const std::uint32_t builtIn = BytesOf(cue);
+  ASSERT_GT(std::max(builtIn, kWavBytes) - std::min(builtIn, kWavBytes), kPlayedMeanwhile) << cue;
+}
+
+class SoundPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Other builds may run the same test at the same time.
+    programDirectory_ = fs::temp_directory_path() /
+                        ("sound_test_" + std::to_string(getpid()) + "_" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(programDirectory_);
+    fs::create_directories(programDirectory_);
+  }
+  void TearDown() override { fs::remove_all(programDirectory_); }
+
+  ScopedEnvironment driver_{"SDL_AUDIODRIVER", "dummy"};
+  fs::path programDirectory_;
+};
+
+TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
+  {
+    SdlCuePlayer player(programDirectory_);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(player.queuedBytes(), 0u);
+    player.play("don");
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    ExpectQueued(player, BytesOf("don"));
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
+  SdlCuePlayer player(programDirectory_);
+  ASSERT_GT(BytesOf("GameEnd"), BytesOf("pp") + kPlayedMeanwhile);
+  player.play("GameEnd");
+  ExpectQueued(player, BytesOf("GameEnd"));
+  player.play("pp");
+  ExpectQueued(player, BytesOf("pp"));
+  for (int cut = 0; cut < 3; ++cut) player.play("don");
+  ExpectQueued(player, BytesOf("don"));
+}
+
+TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
+  struct Case {
+    const char* cue;
+    int channels, bitsPerSample, rate;
+  };
+  for (const Case& c : {Case{"don", 1, 16, kRate}, Case{"bu", 2, 8, 22050}, Case{"my cue", 1, 16, 48000}}) {
+    SCOPED_TRACE(c.cue);
+    AssertTheWavIsTellableFrom(c.cue);
+    WriteWav(programDirectory_ / (std::string(c.cue) + ".wav"), c.channels, c.bitsPerSample, c.rate);
+    SdlCuePlayer player(programDirectory_);
+    player.play(c.cue);
+    EXPECT_LE(player.queuedBytes(), kWavBytes + 16);  // resampling may round by a few frames
+    EXPECT_GT(player.queuedBytes() + kPlayedMeanwhile, kWavBytes);
+  }
+}
+
+TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
+  WriteText(programDirectory_ / "bu.wav", "RIFF\x24\0\0\0WAVEnot a wav at all");
+  WriteText(programDirectory_ / "gyu.wav", "");
+  WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate, 0);  // a well-formed file without sound
+  fs::create_directory(programDirectory_ / "kuru.wav");
+  SdlCuePlayer player(programDirectory_);
+  for (const std::string cue : {"bu", "gyu", "pp", "kuru"}) {
+    SCOPED_TRACE(cue);
+    player.play(cue);
+    ExpectQueued(player, BytesOf(cue));
+  }
+}
+
+TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
+  // Every one of these files would be found if the name were used as given.
+  const fs::path program = programDirectory_ / "program";
+  fs::create_directories(program / "a");
+  const std::vector<std::pair<std::string, fs::path>> traps = {
+      {"../x", programDirectory_ / "x.wav"}, {"a/b", program / "a" / "b.wav"},
+      {"a\\b", program / "a\\b.wav"},       {"..", program / "...wav"},
+      {".", program / "..wav"},             {"", program / ".wav"},
+      {"c:d", program / "c:d.wav"}};
+  AssertTheWavIsTellableFrom(kSomeUnknownCue);
+  for (const auto& [cue, file] : traps) WriteWav(file, 1, 16, kRate);
+  SdlCuePlayer player(program);
+  for (const auto& [cue, file] : traps) {
+    SCOPED_TRACE(cue);
+    player.play(cue);
+    ExpectQueued(player, BytesOf(kSomeUnknownCue));
+  }
+}
+
+TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
+  SdlCuePlayer player(programDirectory_);
+  {
+    ScopedEnvironment noDriver("SDL_AUDIODRIVER", "no-such-driver");
+    for (const std::string cue : {"GameStart", "don", "don", kSomeUnknownCue.c_str()}) {
+      player.play(cue);
+      EXPECT_EQ(player.queuedBytes(), 0u);
+    }
+  }
+  // A working driver now, but a failed device is not tried again on every cue.
+  player.play("don");
+  EXPECT_EQ(player.queuedBytes(), 0u);
+}
+
+}  // namespace
