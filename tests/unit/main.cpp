@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 // One application object for the whole suite: the widgets under test are
-// real ones, on whichever platform QT_QPA_PLATFORM names (offscreen in CI).
+// real ones, on the offscreen platform unless QT_QPA_PLATFORM names another
+// (listing the tests at build time needs a platform too).
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
