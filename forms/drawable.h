@@ -62,6 +62,8 @@ class Drawable {
     surface_.invalidate(bounds());
   }
   Surface& surface() const { return surface_; }
+  // A member made at run time starts hidden; nobody assigned that.
+  void startHidden() { visible_ = false; }
 
  private:
   Surface& surface_;

@@ -19,7 +19,7 @@ Label::Label(const Label& pattern, int index)
       backStyle_(pattern.backStyle_),
       font_(pattern.font_),
       alignment_(pattern.alignment_) {
-  setVisible(false);
+  startHidden();
 }
 
 void Label::setCaption(std::string caption) {

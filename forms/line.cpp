@@ -47,7 +47,7 @@ Line::Line(const Line& pattern, int index)
       y2_(pattern.y2_),
       color_(pattern.color_),
       width_(pattern.width_) {
-  setVisible(false);
+  startHidden();
 }
 
 void Line::move(double& end, double value) {

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   form.Form_Load();
   form.Me.Show();
   transcript.flush();
+  Script::settle();
   const int status = script.run(scriptFile.empty() ? std::cin : file);
   forms::SetObserver(nullptr);
   return status;

@@ -42,12 +42,22 @@ const forms::Menu* findMenu(const forms::Menu& menu, const std::string& name) {
   return nullptr;
 }
 
-void settle() {
+}  // namespace
+
+// A window just shown gets the focus as it would on a desktop, and windows
+// taken down are gone.
+void Script::settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (QApplication::activeWindow()) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->isWindow() && !window->inherits("QMenu")) {
+      window->activateWindow();
+      QTest::qWaitForWindowActive(window, 1000);
+      break;
+    }
+  }
 }
-
-}  // namespace
 
 int Script::run(std::istream& in) {
   int number = 0;
@@ -129,7 +139,11 @@ std::string Script::key(const std::string& name) {
     if (name != keyName) continue;
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
-    if (target) QTest::keyClick(target, code);
+    if (!target) {
+      transcript_.line("unavailable " + name);
+      return {};
+    }
+    QTest::keyClick(target, code);
     return {};
   }
   return "unknown key";

@@ -20,6 +20,9 @@ class Script {
   // a line of the script is bad.
   int run(std::istream& in);
 
+  // Lets the window system catch up after a command.
+  static void settle();
+
   // The scripted answer to a message box (No for a Yes/No box without one).
   forms::MsgBoxResult answer(const std::string& prompt, forms::MsgBoxStyle style);
 
