@@ -1,4 +1,33 @@
 #pragma once
 
-// The help window: not built yet.
-class frmHelpDoc {};
+#include <string>
+
+#include "forms/file_io.h"
+#include "forms/form.h"
+#include "forms/text_box.h"
+
+// The help window: the help file of the program's directory in a locked,
+// scrolling text box that follows the window's size. It is built afresh,
+// and the file read again, at every opening.
+class frmHelpDoc {
+ public:
+  // Lays the window out; it is first shown centred on `mainWindow`, which
+  // it shows again when it closes.
+  explicit frmHelpDoc(forms::Form& mainWindow);
+
+  forms::Form Me{"frmHelpDoc"};
+  forms::TextBox Text1{Me, "Text1"};
+
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload();
+
+ private:
+  forms::Form& mainWindow_;
+};
+
+// The box's text for what reading the help file gave: every line read, each
+// followed by CR LF; after a failure "ERROR!!", CR LF and the failure's
+// message. A line cut short by a read error was never read whole and is left
+// out.
+std::string HelpDocText(const forms::FileRead& file);
