@@ -37,7 +37,7 @@ const VegetableLook looks[] = {
     {1,
      230,
      {{136, 44, white, "radish body"},
-      {136, 24, white, "radish body without outline"},
+      {136, 26, white, "radish body without outline"},
       {24, 36, darkGreen, "leaf whose opaque back is hidden by its fill"},
       {32, 66, darkGreen, "lower leaf"},
       {38, 51, QColor(0, 64, 0), "darkest leaf, behind the other two"},

@@ -42,3 +42,7 @@ QImage LoadedMainWindow::boardPicture() const {
 }
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+void PrintTo(const QColor& color, std::ostream* out) {
+  *out << "RGB(" << color.red() << ", " << color.green() << ", " << color.blue() << ")";
+}

@@ -3,7 +3,9 @@
 // Shared fixtures: a loaded main window in a temporary program directory,
 // with sound and message boxes recorded instead of played and shown.
 
+#include <QColor>
 #include <QImage>
+#include <ostream>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
@@ -53,3 +55,6 @@ class LoadedMainWindow {
 };
 
 QColor pixel(const QImage& image, int x, int y);
+
+// Lets failing expectations show colours as colours.
+void PrintTo(const QColor& color, std::ostream* out);
