@@ -1,0 +1,44 @@
+// Any bytes read as a score file give a table that the writer turns into a
+// file that reads back whole, with the same values.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "scores/score_file.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Three lines, each a sign or a space, one to five digits, a space, CR LF.
+bool IsWrittenForm(std::string_view text) {
+  for (int line = 0; line < 3; ++line) {
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos || end < 3 || end > 7) return false;
+    if (text[0] != ' ' && text[0] != '-') return false;
+    if (text[end - 1] != ' ') return false;
+    text.remove_prefix(end + 2);
+  }
+  return text.empty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const scores::ScoreFileContent content = scores::ReadScoreFile(bytes);
+  // A failed field zeroes itself and every entry after it, the last among them.
+  if (!content.complete) Require(content.values[2] == 0);
+
+  const std::string rewritten = scores::WriteScoreFile(content.values);
+  Require(IsWrittenForm(rewritten));
+  const scores::ScoreFileContent reread = scores::ReadScoreFile(rewritten);
+  Require(reread.complete);
+  Require(reread.values == content.values);
+  Require(scores::WriteScoreFile(reread.values) == rewritten);
+  return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The text of the best-score list that the show command displays.
+
+#include <array>
+#include <string>
+
+#include "scores/score_file.h"
+
+namespace scores {
+
+// The show command's whole message text (UTF-8), from the three vegetable menu captions (UTF-8; "last four
+// characters" counts Unicode characters, not bytes) and the table.
+std::string HiScoreListText(const std::array<std::string, 3>& captions, const HiScoreTable& values);
+
+}  // namespace scores

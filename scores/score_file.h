@@ -1,0 +1,30 @@
+#pragma once
+
+// The bytes of the score file: three best scores, one a line.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace scores {
+
+using HiScoreTable = std::array<std::int16_t, 3>;
+
+struct ScoreFileContent {
+  HiScoreTable values{};   // values read; a failed entry and those after it are 0
+  bool complete = false;   // false: a field failed (or the file ended early) -> the caller rewrites the file
+};
+
+// Three fields in turn, each an optional minus sign and decimal digits,
+// preceded by any blanks and line ends and ended by a blank, a comma, a line
+// end or the end of the bytes. A blank after a field may be followed by one
+// comma of the same separator. Whatever follows the third field is not read.
+// A field that is no whole number, lies outside -32768..32767 or is missing
+// fails.
+ScoreFileContent ReadScoreFile(std::string_view bytes);
+
+// Exactly three lines: sign or space, digits, one trailing space, CR LF.
+std::string WriteScoreFile(const HiScoreTable& values);
+
+}  // namespace scores
