@@ -1,0 +1,107 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs in the forked child until the exec. The test has a single thread, so
+// the PATH search of execvpe cannot meet a lock held by another thread.
+[[noreturn]] void ExecChild(pid_t parent, char** argv, char** envp, int errorPipe) {
+  // Dies with the test; the check closes the race with a parent that died
+  // before the request was made.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+  execvpe(argv[0], argv, envp);
+  const int error = errno;
+  (void)!write(errorPipe, &error, sizeof error);
+  _exit(127);
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment) {
+  std::vector<char*> args = NullTerminated(argv);
+  std::vector<char*> envp = NullTerminated(environment);
+  // The child reports a failed exec through this pipe; a successful exec
+  // closes it, so the parent's read returns nothing.
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe: " + std::string(strerror(errno)));
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) ExecChild(parent, args.data(), envp.data(), errorPipe[1]);
+  const int forkError = errno;
+  close(errorPipe[1]);
+  if (pid_ < 0) {
+    close(errorPipe[0]);
+    throw std::runtime_error("fork: " + std::string(strerror(forkError)));
+  }
+  int execError = 0;
+  ssize_t got;
+  do got = read(errorPipe[0], &execError, sizeof execError);
+  while (got < 0 && errno == EINTR);
+  close(errorPipe[0]);
+  if (got > 0) {
+    int status;
+    waitpid(pid_, &status, 0);
+    throw std::runtime_error("cannot start " + argv[0] + ": " + strerror(execError));
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (status_) return;
+  kill(pid_, SIGKILL);
+  int status;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::optional<int> ChildProcess::exitStatus() {
+  if (status_) return status_;
+  int status;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  return status_;
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!exitStatus() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return exitStatus();
+}
+
+std::string DescribeWaitStatus(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "ended with wait status " + std::to_string(status);
+}
+
+std::vector<std::string> CurrentEnvironmentWithout(const std::vector<std::string>& drop) {
+  std::vector<std::string> kept;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string variable(*entry);
+    const std::string name = variable.substr(0, variable.find('='));
+    if (std::find(drop.begin(), drop.end(), name) == drop.end()) kept.push_back(variable);
+  }
+  return kept;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A program started by the test. Whatever happens to the test (an exception,
+// a crash, a kill by the test driver), the program does not outlive it: the
+// destructor kills and reaps it, and the kernel kills it when the test dies.
+class ChildProcess {
+ public:
+  // Runs argv[0], looked up on PATH, with exactly `environment`.
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // The wait status once the program has ended; nothing while it runs.
+  std::optional<int> exitStatus();
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// "exited with status 3", "killed by signal 11".
+std::string DescribeWaitStatus(int status);
+
+// This process's environment, minus every variable named in `drop`.
+std::vector<std::string> CurrentEnvironmentWithout(const std::vector<std::string>& drop);

@@ -1,0 +1,146 @@
+#include "x_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <bit>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct XFreeDeleter {
+  void operator()(void* data) const { XFree(data); }
+};
+struct XImageDeleter {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+std::optional<std::string> TextProperty(Display* display, Window window, const char* name) {
+  const Atom property = XInternAtom(display, name, False);
+  Atom type;
+  int format;
+  unsigned long length, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format,
+                         &length, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+  if (!data || format != 8) return std::nullopt;
+  return std::string(reinterpret_cast<char*>(data), length);
+}
+
+// Qt writes the title to both properties; either one is enough.
+bool HasTitle(Display* display, Window window, std::string_view title) {
+  return TextProperty(display, window, "_NET_WM_NAME") == title ||
+         TextProperty(display, window, "WM_NAME") == title;
+}
+
+bool IsOnScreen(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// One 8-bit channel of a true-colour pixel.
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  return static_cast<std::uint8_t>((pixel & mask) >> std::countr_zero(mask));
+}
+
+}  // namespace
+
+std::optional<Window> FindViewableWindow(Display* display, std::string_view title) {
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    return std::nullopt;
+  }
+  std::unique_ptr<Window, XFreeDeleter> owned(children);
+  for (unsigned int i = 0; i < count; ++i) {
+    if (IsOnScreen(display, children[i]) && HasTitle(display, children[i], title))
+      return children[i];
+  }
+  return std::nullopt;
+}
+
+Rect ScreenGeometry(Display* display, Window window) {
+  XWindowAttributes attributes;
+  int x, y;
+  Window child;
+  if (!XGetWindowAttributes(display, window, &attributes) ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+    throw std::runtime_error("the window's geometry cannot be read");
+  }
+  return {x, y, attributes.width, attributes.height};
+}
+
+Picture Grab(Display* display, Window window) {
+  const Rect geometry = ScreenGeometry(display, window);
+  std::unique_ptr<XImage, XImageDeleter> image(
+      XGetImage(display, window, 0, 0, static_cast<unsigned>(geometry.width),
+                static_cast<unsigned>(geometry.height), AllPlanes, ZPixmap));
+  if (!image) throw std::runtime_error("the window's pixels cannot be read");
+  for (const unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
+    if (std::popcount(mask) != 8) throw std::runtime_error("the screen is not 8 bits per channel");
+  }
+  Picture picture{geometry.width, geometry.height, {}};
+  picture.pixels.reserve(static_cast<size_t>(geometry.width * geometry.height));
+  for (int y = 0; y < geometry.height; ++y) {
+    for (int x = 0; x < geometry.width; ++x) {
+      const unsigned long pixel = XGetPixel(image.get(), x, y);
+      picture.pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                                Channel(pixel, image->blue_mask)});
+    }
+  }
+  return picture;
+}
+
+void GiveFocus(Display* display, Window window) {
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+}
+
+bool HasFocus(Display* display, Window window) {
+  Window focus;
+  int revert;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == window;
+}
+
+void PressKey(Display* display, KeySym key) {
+  int event, error, major, minor;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    throw std::runtime_error("the X server has no XTest extension");
+  }
+  const KeyCode code = XKeysymToKeycode(display, key);
+  if (code == 0) throw std::runtime_error(std::string("no key produces ") + XKeysymToString(key));
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+}
+
+bool AcceptsDeleteWindow(Display* display, Window window) {
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (!XGetWMProtocols(display, window, &protocols, &count)) return false;
+  std::unique_ptr<Atom, XFreeDeleter> owned(protocols);
+  for (int i = 0; i < count; ++i) {
+    if (protocols[i] == deleteWindow) return true;
+  }
+  return false;
+}
+
+void RequestClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
