@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "tests/unit/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::string zeros = " 0 \r\n 0 \r\n 0 \r\n";
+
+struct StartUpCase {
+  const char* what;
+  std::optional<std::string> file;  // none: no score file
+  scores::HiScoreTable loaded;
+  std::string fileAfter;  // the same bytes as before when it is left alone
+};
+
+const StartUpCase startUpCases[] = {
+    {"missing", std::nullopt, {0, 0, 0}, zeros},
+    {"only 12", "12", {12, 0, 0}, " 12 \r\n 0 \r\n 0 \r\n"},
+    {"second out of range", "5\r\n40000\r\n7\r\n", {5, 0, 0}, " 5 \r\n 0 \r\n 0 \r\n"},
+    {"letters", "5 x 7", {5, 0, 0}, " 5 \r\n 0 \r\n 0 \r\n"},
+    {"one line with commas", "3,-4,5", {3, -4, 5}, "3,-4,5"},
+    {"extra lines", " 1 \r\n 2 \r\n 3 \r\nmore\r\n", {1, 2, 3}, " 1 \r\n 2 \r\n 3 \r\nmore\r\n"},
+};
+
+class ScoreFileAtStartUp : public ::testing::TestWithParam<StartUpCase> {};
+
+}  // namespace
+
+TEST_P(ScoreFileAtStartUp, LoadsWhatItCanAndRepairsTheRest) {
+  const StartUpCase& test = GetParam();
+  LoadedMainWindow main([&](const fs::path& dir) {
+    if (test.file) writeFile(dir / "SCORE.TXT", *test.file);
+  });
+  EXPECT_EQ(main.form->HiScore, test.loaded) << test.what;
+  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), test.fileAfter) << test.what;
+  EXPECT_TRUE(main.boxes.empty()) << "the user is told nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScoreFileAtStartUp, ::testing::ValuesIn(startUpCases));
+
+TEST(HighScores, ShowListsTheThreeBestScoresBetweenTheirCues) {
+  LoadedMainWindow main;
+  main.form->HiScore = {0, 2768, -12};
+  main.cues.clear();
+  main.form->mnuHiscoreShow_Click();
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::Ok);
+  EXPECT_EQ(main.boxes[0].prompt,
+            "-- Hi score --\r\r\r"
+            "\u3000\u3000長葱 >Hi Score... 0\r\r"
+            "\u3000\u3000大根 >Hi Score... 2768\r\r"
+            "ピーマン >Hi Score...-12\r\r");
+  EXPECT_EQ(main.cues, (std::vector<std::string>{"pp", "kuru"}));
+}
+
+TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
+  LoadedMainWindow main([](const fs::path& dir) { writeFile(dir / "SCORE.TXT", " 9 \r\n 8 \r\n 7 \r\n"); });
+  main.cues.clear();
+
+  main.answerBoxes(forms::MsgBoxResult::No);
+  main.form->mnuHiscoreDelete_Click();
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを初期化します。\r\nよろしいですか？");
+  EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::YesNoQuestion);
+  EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{9, 8, 7}));
+  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), " 9 \r\n 8 \r\n 7 \r\n");
+
+  main.answerBoxes(forms::MsgBoxResult::Yes);
+  main.form->mnuHiscoreDelete_Click();
+  EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
+  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), zeros);
+  EXPECT_TRUE(main.cues.empty()) << "the reset plays no cue";
+}
+
+TEST(HighScores, AScoreFileThatIsAFolderIsReportedAndTheGameGoesOn) {
+  LoadedMainWindow main([](const fs::path& dir) { fs::create_directory(dir / "SCORE.TXT"); });
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
+  EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::OkWarning);
+  EXPECT_TRUE(main.form->Me.Visible());
+  EXPECT_EQ(main.form->GameState, game::Idle);
+}
+
+TEST(HighScores, AFailedSaveOfANewBestKeepsItInMemoryAndTheOldFile) {
+  LoadedMainWindow main;
+  const fs::path file = main.directory() / "SCORE.TXT";
+  fs::remove(file);
+  fs::create_directory(file);
+  main.form->mnuGameStart_Click();
+  for (int i = 0; i < 4 + 10; ++i) main.form->Timer1.Tick();
+  main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
+  main.form->Main_MouseMove(0, 0, 201, 40);
+  for (int i = 0; i < 3; ++i) main.form->Timer1.Tick();
+  EXPECT_GT(main.form->HiScore[0], 0);
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
+  EXPECT_TRUE(fs::is_directory(file));
+  for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+  EXPECT_EQ(main.form->GameState, game::Idle) << "the game goes on to the reset";
+}
+
+// /proc/self/mem opens but fails to read at offset 0: a score file that is
+// there and cannot be read, even for root.
+TEST(HighScores, AnUnreadableScoreFileIsLeftAloneAndReported) {
+  LoadedMainWindow main([](const fs::path& dir) {
+    fs::create_symlink("/proc/self/mem", dir / "SCORE.TXT");
+  });
+  const fs::path file = main.directory() / "SCORE.TXT";
+  EXPECT_TRUE(fs::is_symlink(file)) << "not replaced";
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを読み込めませんでした。\r\nファイルを読み込めませんでした。");
+  EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
+}
