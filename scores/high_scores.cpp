@@ -12,12 +12,20 @@ std::filesystem::path scoreFile() { return forms::ProgramFile("SCORE.TXT"); }
 }  // namespace
 
 // A file that is missing, short or damaged is replaced by a complete one
-// holding what could be read, without a word.
+// holding what could be read, without a word. A file that is there but
+// cannot be read is left alone: rewriting it would replace best scores
+// nobody could see.
 void Form1::LoadScore() {
   const forms::FileRead file = forms::ReadWholeFile(scoreFile());
+  if (file.failure == forms::FileFailure::AccessDenied ||
+      file.failure == forms::FileFailure::ReadError) {
+    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(file.failure),
+                  forms::MsgBoxStyle::OkWarning);
+    return;
+  }
   const scores::ScoreFileContent content = scores::ReadScoreFile(file.bytes);
   HiScore = content.values;
-  if (file.failure != forms::FileFailure::None || !content.complete) SaveScore();
+  if (!content.complete) SaveScore();
 }
 
 // A failed save keeps the table and the old file as they were, and says so.

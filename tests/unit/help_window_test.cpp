@@ -52,7 +52,9 @@ class HelpWindow : public ::testing::Test {
   QWidget* helpWindow() { return main.form->HelpDoc->Me.window(); }
 
   // Without the shipped data: every test brings its own help file.
-  LoadedMainWindow main{false};
+  LoadedMainWindow main{[](const std::filesystem::path& dir) {
+    std::filesystem::remove(dir / forms::PathFromUtf8("Readme-ｒ.txt"));
+  }};
 };
 
 struct HelpFileCase {

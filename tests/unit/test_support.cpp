@@ -5,13 +5,13 @@
 #include "forms/program.h"
 #include "forms/timer.h"
 
-LoadedMainWindow::LoadedMainWindow(bool withShippedData) {
+LoadedMainWindow::LoadedMainWindow(
+    const std::function<void(const std::filesystem::path&)>& prepare) {
   const std::filesystem::path dir = directory();
-  if (withShippedData) {
-    for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
-      std::filesystem::copy(entry.path(), dir / entry.path().filename());
-    }
+  for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
+    std::filesystem::copy(entry.path(), dir / entry.path().filename());
   }
+  if (prepare) prepare(dir);
   forms::SetProgramDirectory(dir);
   forms::Timer::UseManualClock(true);
   forms::SetMsgBoxResponder([this](const std::string& prompt, forms::MsgBoxStyle style) {

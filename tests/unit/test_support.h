@@ -8,6 +8,7 @@
 #include <ostream>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,10 @@ struct MessageBoxCall {
 
 class LoadedMainWindow {
  public:
-  // Copies the shipped data files into a fresh program directory first,
-  // unless told not to.
-  explicit LoadedMainWindow(bool withShippedData = true);
+  // Copies the shipped data files into a fresh program directory, lets
+  // `prepare` add to it, then loads and shows the window.
+  explicit LoadedMainWindow(
+      const std::function<void(const std::filesystem::path&)>& prepare = nullptr);
   ~LoadedMainWindow();
 
   std::filesystem::path directory() const;
