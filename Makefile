@@ -1,8 +1,10 @@
-# The two commands of the README. Each installs what it needs first.
+# The README's commands. Each installs what it needs first.
 BUILD := build
 JOBS := $(shell nproc)
+FUZZ_SECONDS ?= 60
+PREFIX ?= $(HOME)/.local
 
-.PHONY: run test build deps
+.PHONY: run test build deps bench test-sanitize fuzz install uninstall format lint
 
 deps:
 	@scripts/install-deps
@@ -17,3 +19,24 @@ run: build
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@scripts/bench
+
+test-sanitize: deps
+	@scripts/test-sanitize
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+
+install: build
+	@PREFIX="$(PREFIX)" scripts/install $(BUILD)
+
+uninstall:
+	@PREFIX="$(PREFIX)" scripts/uninstall
+
+format: deps
+	@scripts/format
+
+lint: build
+	@scripts/lint $(BUILD)
