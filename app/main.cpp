@@ -11,20 +11,23 @@ namespace {
 
 // Without a display Qt aborts with a message meant for developers; a player
 // gets one line that says what is wrong and what helps.
+bool aboutMissingDisplay(const QString& message) {
+  return message.contains("could not connect to display") ||
+         message.contains("Could not load the Qt platform plugin") ||
+         message.contains("no Qt platform plugin could be initialized");
+}
+
 void explainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg && (message.contains("could not connect to display") ||
-                             message.contains("no Qt platform plugin could be initialized"))) {
+  if (aboutMissingDisplay(message)) {
+    if (type != QtFatalMsg) return;
     std::fputs(
         "tessavond: no display could be opened. Start the game from a desktop session, or run it "
         "under a virtual X server: xvfb-run make run\n",
         stderr);
     std::_Exit(1);
   }
-  if (type == QtFatalMsg) {
-    std::fputs(qPrintable(message + '\n'), stderr);
-    std::abort();
-  }
-  if (type != QtDebugMsg && type != QtInfoMsg) std::fputs(qPrintable(message + '\n'), stderr);
+  std::fputs(qPrintable(message + '\n'), stderr);
+  if (type == QtFatalMsg) std::abort();
 }
 
 }  // namespace
