@@ -2,4 +2,116 @@
 
 #include "app/form1.h"
 
-void Form1::mnuHelpOther_Click() {}
+using forms::Alignment;
+using forms::Color;
+
+namespace {
+
+// IPAPGothic stands in for "ＭＳ Ｐゴシック", a proportional Gothic face that shows Japanese.
+constexpr const char* gothic = "IPAPGothic";
+constexpr double smallTitlePixels = 24;  // 18 points
+constexpr double largeTitlePixels = 48;  // 36 points
+
+constexpr Color yellow = Color::Rgb(255, 255, 0);
+
+struct TitleLayout {
+  int index;
+  const char* text;
+  forms::Box box;
+  Color color;
+  double pixelSize;
+  Alignment alignment;
+};
+
+// Back to front: the red small title over a yellow copy 2 pixels higher,
+// the blue large title over a yellow copy 3 pixels right and 2 lower.
+constexpr TitleLayout titles[] = {
+    {0, "Vorzen!!", {24, 0, 97, 33}, yellow, smallTitlePixels, Alignment::Left},
+    {2, "Tessavond", {3, 34, 313, 57}, yellow, largeTitlePixels, Alignment::Center},
+    {3, "Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), largeTitlePixels, Alignment::Center},
+    {1, "Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), smallTitlePixels, Alignment::Left},
+};
+
+void layOutLabel(forms::Label& label, const char* text, forms::Box box, Color color, double pixelSize,
+                 Alignment alignment) {
+  label.setCaption(text);
+  label.setBox(box);
+  label.setForeColor(color);
+  label.setBackStyle(forms::BackStyle::Transparent);
+  label.setFont({gothic, pixelSize, false});
+  label.setAlignment(alignment);
+}
+
+void layOutSeparatorLine(forms::Line& line, Color color, int width) {
+  line.setX1(8);
+  line.setY1(120);
+  line.setX2(304);
+  line.setY2(120);
+  line.setBorderColor(color);
+  line.setBorderWidth(width);
+}
+
+}  // namespace
+
+frmAbout::frmAbout(forms::Form& mainWindow) : mainWindow_(mainWindow) {
+  Me.setCaption("About");
+  Me.setBorderStyle(forms::FormBorder::FixedSingle);
+  Me.setClientSize(312, 168);
+  Me.setBackColor(Color::Rgb(192, 255, 192));
+  Me.setStartUpPosition(forms::StartUpPosition::CenterScreen);
+
+  layOutTitles();
+  layOutCredit();
+  layOutSeparator();
+  layOutButton();
+
+  Me.onUnload = [this] { Form_Unload(); };
+}
+
+// The family's members are made only here, after the other members of the
+// face, so these are brought in front of the titles again, in drawing order.
+void frmAbout::layOutTitles() {
+  for (const TitleLayout& title : titles) {
+    layOutLabel(Label1.add(Me.face(), "Label1", title.index), title.text, title.box, title.color,
+                title.pixelSize, title.alignment);
+  }
+  Label2.ZOrderFront();
+  Line1.ZOrderFront();
+  Line2.ZOrderFront();
+}
+
+void frmAbout::layOutCredit() {
+  layOutLabel(Label2, "by Malbreck", {96, 80, 121, 33}, Color::Rgb(255, 0, 255), smallTitlePixels,
+              Alignment::Left);
+}
+
+// The dark line over the wider bright one leaves a row of bright green along it.
+void frmAbout::layOutSeparator() {
+  layOutSeparatorLine(Line1, Color::Rgb(0, 255, 0), 2);
+  layOutSeparatorLine(Line2, Color::Rgb(0, 128, 0), 1);
+}
+
+void frmAbout::layOutButton() {
+  Command1.setCaption("OK");
+  Command1.setBox({112, 128, 81, 25});
+  Command1.setBackColor(Color::Rgb(128, 255, 128));
+  Command1.onClick = [this] { Command1_Click(); };
+}
+
+void frmAbout::Command1_Click() {
+  mainWindow_.Show();
+  Me.Unload();
+}
+
+// Every way of closing comes here, also the unloading by OK; showing the
+// visible main window and unloading a closing window again change nothing.
+void frmAbout::Form_Unload() { Command1_Click(); }
+
+void Form1::mnuHelpOther_Click() {
+  SoundPlay("don");
+  About = std::make_unique<frmAbout>(Me);
+  About->Me.onUnloaded = [this] { About.reset(); };
+  About->Me.Show();
+  About->Command1.SetFocus();
+  Me.Hide();
+}

@@ -1,0 +1,257 @@
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "forms/observer.h"
+#include "tests/unit/test_support.h"
+#include "ui/frm_about.h"
+
+namespace {
+
+const QColor background(192, 255, 192);
+const QColor yellow(255, 255, 0);
+const QColor red(255, 0, 0);
+const QColor blue(0, 0, 255);
+const QColor magenta(255, 0, 255);
+const QColor brightGreen(0, 255, 0);
+const QColor darkGreen(0, 128, 0);
+
+void settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int windowsNamed(const char* name) {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String(name)) ++count;
+  }
+  return count;
+}
+
+// Where one exact colour lies in an area of a picture: the letters'
+// antialiased edges are blends, so only the letters' cores count.
+struct Extent {
+  int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
+  int right = -1, bottom = -1;
+  int pixels = 0;
+};
+
+Extent extentOf(const QImage& image, const QRect& area, const QColor& color) {
+  Extent extent;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) != color) continue;
+      extent.left = std::min(extent.left, x);
+      extent.top = std::min(extent.top, y);
+      extent.right = std::max(extent.right, x);
+      extent.bottom = std::max(extent.bottom, y);
+      ++extent.pixels;
+    }
+  }
+  return extent;
+}
+
+// Counts the windows the program shows and unloads, by name.
+class WindowEvents final : public forms::Observer {
+ public:
+  WindowEvents() { forms::SetObserver(this); }
+  ~WindowEvents() override { forms::SetObserver(nullptr); }
+  void shown(const forms::Form& form) override { shows += form.Name() + " "; }
+  void unloaded(const forms::Form& form) override { unloads += form.Name() + " "; }
+  std::string shows, unloads;
+};
+
+long residentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+class AboutWindow : public ::testing::Test {
+ protected:
+  frmAbout& open() {
+    main.form->mnuHelpOther_Click();
+    frmAbout& about = *main.form->About;
+    about.Me.window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(about.Me.window()));
+    return about;
+  }
+  QImage picture() { return main.form->About->Me.client()->grab().toImage(); }
+  void pressOk() {
+    QTest::mouseClick(main.form->About->Command1.widget(), Qt::LeftButton);
+    settle();
+  }
+  void expectMainWindowBackAlone() {
+    EXPECT_TRUE(main.form->Me.Visible());
+    EXPECT_EQ(main.form->About, nullptr);
+    EXPECT_EQ(windowsNamed("frmAbout"), 0);
+  }
+
+  LoadedMainWindow main;
+};
+
+TEST_F(AboutWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
+  main.cues.clear();
+  frmAbout& about = open();
+  EXPECT_EQ(main.cues, std::vector<std::string>{"don"});
+  EXPECT_TRUE(about.Me.Visible());
+  EXPECT_FALSE(main.form->Me.Visible());
+  EXPECT_EQ(QApplication::focusWidget(), about.Command1.widget()) << "OK has the focus";
+}
+
+TEST_F(AboutWindow, IsAFixedWindowCentredOnTheScreen) {
+  frmAbout& about = open();
+  QWidget* window = about.Me.window();
+  EXPECT_EQ(window->windowTitle().toStdString(), "About");
+  EXPECT_EQ(about.Me.client()->size(), QSize(312, 168));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the user must not resize it";
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+  const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 2);
+  EXPECT_EQ(about.Command1.widget()->geometry(), QRect(112, 128, 81, 25));
+}
+
+// The red small title lies over a yellow copy 2 pixels higher: yellow shows
+// only as a rim along the top of the red letters.
+TEST_F(AboutWindow, ShowsAYellowRimAboveTheRedSmallTitle) {
+  open();
+  const QImage shown = picture();
+  const QRect titles(24, 0, 97, 35);
+  const Extent rim = extentOf(shown, titles, yellow);
+  const Extent letters = extentOf(shown, titles, red);
+  ASSERT_GT(letters.pixels, 0);
+  ASSERT_GT(rim.pixels, 0);
+  EXPECT_EQ(rim.top, letters.top - 2);
+  EXPECT_EQ(rim.left, letters.left);
+  EXPECT_LT(rim.pixels, letters.pixels) << "the red copy lies in front";
+  EXPECT_EQ(shown.pixelColor(23, 10), background) << "transparent back";
+}
+
+// The blue large title lies over a yellow copy 3 pixels right and 2 lower.
+TEST_F(AboutWindow, ShowsAYellowShadowAtTheLowerRightOfTheBlueLargeTitle) {
+  open();
+  const QImage shown = picture();
+  const QRect titles(0, 32, 312, 59);
+  const Extent shadow = extentOf(shown, titles, yellow);
+  const Extent letters = extentOf(shown, titles, blue);
+  ASSERT_GT(letters.pixels, 0);
+  ASSERT_GT(shadow.pixels, 0);
+  EXPECT_EQ(shadow.right, letters.right + 3);
+  EXPECT_EQ(shadow.bottom, letters.bottom + 2);
+  EXPECT_LT(shadow.pixels, letters.pixels) << "the blue copy lies in front";
+  const int middle = (letters.left + letters.right) / 2;
+  // The letters' side bearings differ a little; left alignment would be 100 off.
+  EXPECT_LE(std::abs(middle - 313 / 2), 5) << "centred in the label's box";
+}
+
+TEST_F(AboutWindow, ShowsTheMagentaCreditInItsBoxOnly) {
+  open();
+  const QImage shown = picture();
+  const QRect box(96, 80, 121, 33);
+  EXPECT_GT(extentOf(shown, box, magenta).pixels, 0);
+  EXPECT_EQ(extentOf(shown, shown.rect(), magenta).pixels, extentOf(shown, box, magenta).pixels);
+  EXPECT_EQ(shown.pixelColor(95, 95), background) << "transparent back";
+}
+
+// The 2-pixel bright line covers rows 119 and 120; the dark line over it
+// covers row 120, from x = 8 up to, not including, x = 304.
+TEST_F(AboutWindow, ShowsABrightGreenRowAboveTheDarkGreenSeparator) {
+  open();
+  const QImage shown = picture();
+  struct Row {
+    int y;
+    QColor color;
+  };
+  const Row rows[] = {{118, background}, {119, brightGreen}, {120, darkGreen}, {121, background}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y);
+    for (int x = 8; x < 304; ++x) ASSERT_EQ(shown.pixelColor(x, row.y), row.color) << x;
+    EXPECT_EQ(shown.pixelColor(7, row.y), background);
+    EXPECT_EQ(shown.pixelColor(304, row.y), background);
+  }
+}
+
+TEST_F(AboutWindow, PaintsTheButtonFaceInItsOwnColour) {
+  open();
+  const QImage shown = picture();
+  EXPECT_EQ(shown.pixelColor(112 + 2, 128 + 12), QColor(128, 255, 128));
+  EXPECT_EQ(shown.pixelColor(112 + 78, 128 + 12), QColor(128, 255, 128));
+  EXPECT_EQ(shown.pixelColor(111, 140), background);
+}
+
+TEST_F(AboutWindow, EveryWayOfClosingShowsTheMainWindowOnceAndDestroysTheAboutWindow) {
+  struct Way {
+    const char* what;
+    std::function<void(frmAbout&)> close;
+  };
+  const Way ways[] = {
+      {"OK clicked", [](frmAbout& about) { QTest::mouseClick(about.Command1.widget(), Qt::LeftButton); }},
+      {"Enter", [](frmAbout&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"Space", [](frmAbout&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+      // A real close key cannot reach an offscreen window; closing the
+      // widget is what the platform does for it and for the close box.
+      {"the close box or the close key", [](frmAbout& about) { about.Me.window()->close(); }},
+      {"the platform's close request", [](frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    frmAbout& about = open();
+    WindowEvents events;
+    way.close(about);
+    settle();
+    EXPECT_EQ(events.shows, "Form1 ");
+    EXPECT_EQ(events.unloads, "frmAbout ");
+    expectMainWindowBackAlone();
+  }
+}
+
+TEST_F(AboutWindow, EscapeLeavesTheWindowOpen) {
+  frmAbout& about = open();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  ASSERT_NE(main.form->About, nullptr);
+  EXPECT_TRUE(about.Me.Visible());
+  EXPECT_FALSE(main.form->Me.Visible());
+}
+
+TEST_F(AboutWindow, ASecondOpeningShowsTheSamePicture) {
+  open();
+  const QImage first = picture();
+  pressOk();
+  open();
+  EXPECT_EQ(picture(), first);
+}
+
+TEST_F(AboutWindow, ManyOpeningsLeaveNoWindowAndNoMemoryBehind) {
+  const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
+  const auto openAndClose = [this](int times) {
+    for (int i = 0; i < times; ++i) {
+      main.form->mnuHelpOther_Click();
+      pressOk();
+    }
+  };
+  openAndClose(50);
+  const long after50 = residentBytes();
+  openAndClose(450);
+  const long after500 = residentBytes();
+  EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
+  expectMainWindowBackAlone();
+  // A window's picture alone is some 200 kB: 450 lost windows would show.
+  EXPECT_LT(after500 - after50, 8L << 20);
+}
+
+}  // namespace
