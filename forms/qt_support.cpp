@@ -26,6 +26,7 @@ QFont toQFont(const Font& font) {
     result.setPixelSize(static_cast<int>(font.pixelSize));
   }
   result.setBold(font.bold);
+  result.setStretch(font.stretch);
   return result;
 }
 

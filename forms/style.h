@@ -21,12 +21,15 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-// Sized in pixels, or in points where pointSize is set.
+// Sized in pixels, or in points where pointSize is set. A stretch below 100
+// (percent) narrows the letters, for a stand-in face wider than the one a
+// text was laid out for.
 struct Font {
   std::string family;
   double pixelSize = 12;
   bool bold = false;
   double pointSize = 0;
+  int stretch = 100;
 };
 
 enum class Alignment { Left, Center };

@@ -80,9 +80,12 @@ void frmAbout::layOutTitles() {
   Line2.ZOrderFront();
 }
 
+// The stand-in face sets "by Malbreck" wider than the box it was laid out
+// for; slightly narrowed letters keep it on its one line.
 void frmAbout::layOutCredit() {
   layOutLabel(Label2, "by Malbreck", {96, 80, 121, 33}, Color::Rgb(255, 0, 255), smallTitlePixels,
               Alignment::Left);
+  Label2.setFont({.family = gothic, .pixelSize = smallTitlePixels, .stretch = 87});
 }
 
 // The dark line over the wider bright one leaves a row of bright green along it.

@@ -165,6 +165,11 @@ TEST_F(AboutWindow, ShowsTheMagentaCreditInItsBoxOnly) {
   EXPECT_GT(extentOf(shown, box, magenta).pixels, 0);
   EXPECT_EQ(extentOf(shown, shown.rect(), magenta).pixels, extentOf(shown, box, magenta).pixels);
   EXPECT_EQ(shown.pixelColor(95, 95), background) << "transparent back";
+  // On one line: the letters reach the box's right part, and nothing of a
+  // wrapped second line shows at its bottom.
+  const Extent credit = extentOf(shown, box, magenta);
+  EXPECT_GT(credit.right, 96 + 100) << "the whole credit on the first line";
+  EXPECT_LT(credit.bottom, 80 + 28) << "no second line";
 }
 
 // The 2-pixel bright line covers rows 119 and 120; the dark line over it

@@ -36,6 +36,12 @@ std::string formatNumber(double value) {
   return text;
 }
 
+// Whether `item` is one of the family's members, not a namesake elsewhere.
+template <class Control>
+bool isMember(const forms::Drawable& item, const forms::ControlArray<Control>& family) {
+  return item.Index() >= 0 && item.Index() < family.size() && &item == &family(item.Index());
+}
+
 }  // namespace
 
 std::string Quoted(std::string_view text) {
@@ -115,9 +121,9 @@ void Transcript::cursorSet(const forms::PictureBox&, const std::filesystem::path
 
 void Transcript::visibleSet(const forms::Drawable& item) {
   if (!form_) return;
-  if (item.Name() == "ShapeChr" && &item == &form_->ShapeChr(item.Index())) {
+  if (isMember(item, form_->ShapeChr)) {
     begin(Run::Shapes);
-  } else if (item.Name() == "Line1" && &item == &form_->Line1(item.Index())) {
+  } else if (isMember(item, form_->Line1)) {
     if (item.Visible()) {
       const auto& mark = static_cast<const forms::Line&>(item);
       line("mark " + std::to_string(item.Index()) + " " + formatNumber(mark.X1()));
