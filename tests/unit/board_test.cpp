@@ -52,6 +52,8 @@ const VegetableLook looks[] = {
       {180 - 10, 44, boardBack, "no onion"}}},
 };
 
+void PrintTo(const VegetableLook& look, std::ostream* out) { *out << "vegetable " << look.objectNo; }
+
 class BoardLook : public ::testing::TestWithParam<VegetableLook> {};
 
 }  // namespace

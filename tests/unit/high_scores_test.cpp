@@ -37,6 +37,8 @@ const StartUpCase startUpCases[] = {
     {"extra lines", " 1 \r\n 2 \r\n 3 \r\nmore\r\n", {1, 2, 3}, " 1 \r\n 2 \r\n 3 \r\nmore\r\n"},
 };
 
+void PrintTo(const StartUpCase& test, std::ostream* out) { *out << test.what; }
+
 class ScoreFileAtStartUp : public ::testing::TestWithParam<StartUpCase> {};
 
 }  // namespace
