@@ -56,13 +56,26 @@ class FormWindow final : public QMainWindow {
   }
   void resizeEvent(QResizeEvent* event) override {
     QMainWindow::resizeEvent(event);
+    raiseResize();
+  }
+  // The window manager tells the frame only after the window is shown; the
+  // outer size changes then without a resize of the window itself.
+  void moveEvent(QMoveEvent* event) override {
+    QMainWindow::moveEvent(event);
+    if (frameKnown_ || !form_.FrameKnown()) return;
+    frameKnown_ = true;
+    raiseResize();
+  }
+
+ private:
+  void raiseResize() {
     if (!form_.onResize) return;
     HandlerScope scope;
     form_.onResize();
   }
 
- private:
   Form& form_;
+  bool frameKnown_ = false;
 };
 
 }  // namespace
