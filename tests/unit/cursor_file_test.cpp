@@ -1,0 +1,250 @@
+#include "forms/cursor_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t transparent = 0;
+
+// A cursor image to write: indexes into the palette for 1, 4 and 8 bits per
+// pixel, 0xAARRGGBB for 24 and 32; rows from the top.
+struct TestCursor {
+  int width = 3, height = 2;
+  int bits = 1;
+  int hotX = 1, hotY = 1;
+  std::vector<std::uint32_t> palette = {0x000000, 0xFFFFFF};  // 0xRRGGBB
+  std::vector<std::uint32_t> pixels = {0, 1, 1, 1, 0, 0};
+  std::vector<std::uint32_t> mask = {1, 0, 0, 0, 0, 1};  // 1: transparent
+};
+
+void put(Bytes& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void poke(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// One bitmap row, highest bits first, padded to 4 bytes.
+Bytes packedRow(const std::vector<std::uint32_t>& values, int bits) {
+  Bytes row;
+  if (bits >= 24) {
+    for (const std::uint32_t value : values) put(row, value, bits / 8);
+  } else {
+    std::uint32_t accumulator = 0;
+    int filled = 0;
+    for (const std::uint32_t value : values) {
+      accumulator = accumulator << bits | value;
+      filled += bits;
+      if (filled == 8) {
+        row.push_back(static_cast<std::uint8_t>(accumulator));
+        accumulator = 0;
+        filled = 0;
+      }
+    }
+    if (filled > 0) row.push_back(static_cast<std::uint8_t>(accumulator << (8 - filled)));
+  }
+  while (row.size() % 4 != 0) row.push_back(0);
+  return row;
+}
+
+Bytes rowsFromBottom(const TestCursor& cursor, const std::vector<std::uint32_t>& values, int bits) {
+  Bytes rows;
+  for (int y = cursor.height - 1; y >= 0; --y) {
+    const auto first = values.begin() + y * cursor.width;
+    const Bytes row = packedRow({first, first + cursor.width}, bits);
+    rows.insert(rows.end(), row.begin(), row.end());
+  }
+  return rows;
+}
+
+// Directory at 0, its one entry at 6, the bitmap header at 22.
+Bytes CursorBytes(const TestCursor& cursor) {
+  const Bytes colours = rowsFromBottom(cursor, cursor.pixels, cursor.bits);
+  const Bytes mask = rowsFromBottom(cursor, cursor.mask, 1);
+  const auto paletteBytes = std::uint32_t(cursor.palette.size() * 4);
+  const auto imageSize = std::uint32_t(40 + paletteBytes + colours.size() + mask.size());
+  Bytes bytes;
+  put(bytes, 0, 2);
+  put(bytes, 2, 2);
+  put(bytes, 1, 2);
+  put(bytes, std::uint32_t(cursor.width % 256), 1);
+  put(bytes, std::uint32_t(cursor.height % 256), 1);
+  put(bytes, 0, 2);
+  put(bytes, std::uint32_t(cursor.hotX), 2);
+  put(bytes, std::uint32_t(cursor.hotY), 2);
+  put(bytes, imageSize, 4);
+  put(bytes, 22, 4);
+  put(bytes, 40, 4);
+  put(bytes, std::uint32_t(cursor.width), 4);
+  put(bytes, std::uint32_t(cursor.height * 2), 4);
+  put(bytes, 1, 2);
+  put(bytes, std::uint32_t(cursor.bits), 2);
+  put(bytes, 0, 4);
+  put(bytes, std::uint32_t(colours.size() + mask.size()), 4);
+  put(bytes, 0, 4);
+  put(bytes, 0, 4);
+  put(bytes, std::uint32_t(cursor.palette.size()), 4);
+  put(bytes, 0, 4);
+  for (const std::uint32_t rgb : cursor.palette) put(bytes, rgb, 4);
+  bytes.insert(bytes.end(), colours.begin(), colours.end());
+  bytes.insert(bytes.end(), mask.begin(), mask.end());
+  return bytes;
+}
+
+Bytes shippedCursor(const std::string& name) {
+  std::ifstream in(std::string(TESSAVOND_DATA_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t pixelAt(const forms::CursorPicture& picture, int x, int y) {
+  return picture.argb[std::size_t(y * picture.width + x)];
+}
+
+bool isOpaque(std::uint32_t argb) { return argb >> 24 == 0xFF; }
+
+TEST(CursorFile, ShippedKnivesShowTheBladeAtTheHotSpotOnATransparentGround) {
+  struct Shipped {
+    std::string file;
+    int hotX, hotY;
+  };
+  for (const Shipped& shipped : {Shipped{"包丁1.cur", 5, 27}, Shipped{"包丁2.cur", 5, 30}}) {
+    SCOPED_TRACE(shipped.file);
+    const auto picture = forms::ReadCursorFile(shippedCursor(shipped.file));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 32);
+    EXPECT_EQ(picture->height, 32);
+    EXPECT_EQ(picture->hotX, shipped.hotX);
+    EXPECT_EQ(picture->hotY, shipped.hotY);
+    EXPECT_TRUE(isOpaque(pixelAt(*picture, picture->hotX, picture->hotY)));
+    EXPECT_TRUE(isOpaque(pixelAt(*picture, picture->hotX + 2, picture->hotY - 2)));  // up the blade
+    for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) {
+      EXPECT_EQ(pixelAt(*picture, x, y), transparent) << x << "," << y;
+    }
+  }
+}
+
+TEST(CursorFile, ReadsEveryDepthWithItsMaskRowsFromTheTop) {
+  struct Case {
+    std::string name;
+    TestCursor cursor;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::uint32_t white = 0xFFFFFFFF, black = 0xFF000000;
+  const std::vector<Case> cases = {
+      {"1 bit, rows padded", {}, {transparent, white, white, white, black, transparent}},
+      {"4 bits, high nibble first",
+       {.bits = 4, .palette = {0x000000, 0x112233, 0x445566}, .pixels = {2, 1, 0, 0, 1, 2}},
+       {transparent, 0xFF112233, black, black, 0xFF112233, transparent}},
+      {"8 bits",
+       {.bits = 8, .palette = {0x000000, 0xABCDEF}, .pixels = {1, 1, 1, 0, 0, 0}},
+       {transparent, 0xFFABCDEF, 0xFFABCDEF, black, black, transparent}},
+      {"24 bits", {.bits = 24, .palette = {}, .pixels = {1, 2, 3, 4, 5, 0x00FF00}},
+       {transparent, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, transparent}},
+      {"32 bits with no alpha take the mask",
+       {.bits = 32, .palette = {}, .pixels = {1, 2, 3, 4, 5, 6}},
+       {transparent, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, transparent}},
+      {"32 bits with alpha ignore the mask",
+       {.bits = 32, .palette = {}, .pixels = {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
+       {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picture = forms::ReadCursorFile(CursorBytes(c.cursor));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->hotX, 1);
+    EXPECT_EQ(picture->hotY, 1);
+    EXPECT_EQ(picture->argb, c.expected);
+  }
+}
+
+TEST(CursorFile, ADirectorySideOfZeroMeans256) {
+  TestCursor cursor{.width = 256, .height = 256, .hotX = 255, .hotY = 255};
+  cursor.pixels.assign(256 * 256, 1);
+  cursor.mask.assign(256 * 256, 0);
+  const auto picture = forms::ReadCursorFile(CursorBytes(cursor));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 256);
+  EXPECT_EQ(picture->height, 256);
+  EXPECT_EQ(picture->argb.size(), 256u * 256u);
+  EXPECT_EQ(pixelAt(*picture, 255, 255), 0xFFFFFFFF);
+}
+
+TEST(CursorFile, RefusesBrokenFiles) {
+  const Bytes good = CursorBytes({});
+  ASSERT_TRUE(forms::ReadCursorFile(good));
+  struct Case {
+    std::string name;
+    std::function<void(Bytes&)> breakIt;
+  };
+  const auto truncateTo = [](std::size_t size) { return [size](Bytes& bytes) { bytes.resize(size); }; };
+  const auto set = [](std::size_t at, std::uint32_t value, int size) {
+    return [=](Bytes& bytes) { poke(bytes, at, value, size); };
+  };
+  const std::vector<Case> cases = {
+      {"empty", truncateTo(0)},
+      {"inside the directory header", truncateTo(5)},
+      {"inside the directory entry", truncateTo(20)},
+      {"inside the bitmap header", truncateTo(40)},
+      {"inside the palette", truncateTo(64)},
+      {"without the last mask byte", truncateTo(good.size() - 1)},
+      {"no entries", set(4, 0, 2)},
+      {"an icon, not a cursor", set(2, 1, 2)},
+      {"reserved word set", set(0, 1, 2)},
+      {"more entries than the file holds", set(4, 2, 2)},
+      {"hot spot right of the picture", set(10, 3, 2)},
+      {"hot spot below the picture", set(12, 65535, 2)},
+      {"image offset past the end", set(18, 100000, 4)},
+      {"image size past the end", set(14, 0xFFFFFFFF, 4)},
+      {"image offset inside the directory", set(18, 0, 4)},
+      {"image smaller than its bitmap", set(14, 60, 4)},
+      {"bitmap header too short", set(22, 12, 4)},
+      {"giant bitmap width", set(26, 100000, 4)},
+      {"bitmap width of 0", set(26, 0, 4)},
+      {"bitmap height not doubled", set(30, 2, 4)},
+      {"bitmap stored top-down", set(30, std::uint32_t(-4), 4)},
+      {"no planes", set(34, 0, 2)},
+      {"16 bits per pixel", set(36, 16, 2)},
+      {"compressed", set(38, 1, 4)},
+      {"more colours than the depth allows",
+       [](Bytes& bytes) {
+         TestCursor cursor;
+         cursor.palette.push_back(0x123456);
+         bytes = CursorBytes(cursor);
+       }},
+      {"a pixel beyond the palette", [](Bytes& bytes) { bytes = CursorBytes({.palette = {0x000000}}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = good;
+    c.breakIt(bytes);
+    EXPECT_FALSE(forms::ReadCursorFile(bytes));
+  }
+}
+
+TEST(CursorFile, RefusesGarbageAndImagesOfOtherKinds) {
+  std::mt19937 random(7);
+  Bytes garbage(500);
+  for (auto& byte : garbage) byte = static_cast<std::uint8_t>(random());
+  EXPECT_FALSE(forms::ReadCursorFile(garbage));
+
+  Bytes png = CursorBytes({});
+  const Bytes signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::copy(signature.begin(), signature.end(), png.begin() + 22);
+  EXPECT_FALSE(forms::ReadCursorFile(png));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "ui/help_text.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view lineEnd = "\r\n";
+
+// What a UTF-8 lead byte asks of its sequence: its length, and the range of the second byte that
+// keeps out overlong forms, surrogates and code points above U+10FFFF. Length 0: no lead byte.
+struct Utf8Lead {
+  std::size_t length = 0;
+  std::uint8_t secondLowest = 0x80, secondHighest = 0xBF;
+};
+
+Utf8Lead utf8LeadOf(std::uint8_t byte) {
+  if (byte < 0x80) return {.length = 1};
+  if (byte >= 0xC2 && byte <= 0xDF) return {.length = 2};
+  if (byte == 0xE0) return {.length = 3, .secondLowest = 0xA0};
+  if (byte == 0xED) return {.length = 3, .secondHighest = 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {.length = 3};
+  if (byte == 0xF0) return {.length = 4, .secondLowest = 0x90};
+  if (byte >= 0xF1 && byte <= 0xF3) return {.length = 4};
+  if (byte == 0xF4) return {.length = 4, .secondHighest = 0x8F};
+  return {};
+}
+
+bool isContinuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+bool isValidUtf8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Utf8Lead lead = utf8LeadOf(static_cast<std::uint8_t>(text[at]));
+    if (lead.length == 0 || text.size() - at < lead.length) return false;
+    if (lead.length > 1) {
+      const auto second = static_cast<std::uint8_t>(text[at + 1]);
+      if (second < lead.secondLowest || second > lead.secondHighest) return false;
+      for (std::size_t next = at + 2; next < at + lead.length; ++next) {
+        if (!isContinuation(static_cast<std::uint8_t>(text[next]))) return false;
+      }
+    }
+    at += lead.length;
+  }
+  return true;
+}
+
+// Without a CP932 converter in the C library only ASCII can be read.
+std::string asciiOnly(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    if (static_cast<std::uint8_t>(byte) < 0x80) {
+      text += byte;
+    } else {
+      text += replacementCharacter;
+    }
+  }
+  return text;
+}
+
+class Cp932ToUtf8 {
+ public:
+  Cp932ToUtf8() : converter_(iconv_open("UTF-8", "CP932")) {}
+  ~Cp932ToUtf8() {
+    if (available()) iconv_close(converter_);
+  }
+  Cp932ToUtf8(const Cp932ToUtf8&) = delete;
+  Cp932ToUtf8& operator=(const Cp932ToUtf8&) = delete;
+
+  bool available() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+
+  // One pass over the input through a fixed buffer. A byte that starts no character of CP932 (a
+  // stray or unmapped lead, a lone lead at the end) becomes U+FFFD, and decoding goes on after it.
+  std::string convert(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::array<char, 16384> buffer;
+    while (inLeft > 0) {
+      char* out = buffer.data();
+      std::size_t outLeft = buffer.size();
+      const std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
+      text.append(buffer.data(), out);
+      if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+      text += replacementCharacter;
+      ++in;
+      --inLeft;
+    }
+    return text;
+  }
+
+ private:
+  iconv_t converter_;
+};
+
+}  // namespace
+
+std::vector<std::string_view> SplitHelpLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find('\r', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+    if (start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+std::string DecodeHelpText(std::string_view bytes) {
+  if (isValidUtf8(bytes)) {
+    if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+    return std::string(bytes);
+  }
+  Cp932ToUtf8 converter;
+  return converter.available() ? converter.convert(bytes) : asciiOnly(bytes);
+}
+
+// Decoding keeps every CR and LF as it is and makes no new ones (no CP932 trail byte and no UTF-8
+// sequence holds one), so the decoded text splits into the same lines as the file.
+std::string HelpBoxText(std::string_view bytes) {
+  const std::string text = DecodeHelpText(bytes);
+  const std::vector<std::string_view> lines = SplitHelpLines(text);
+  std::string box;
+  box.reserve(text.size() + lines.size() * lineEnd.size());
+  for (const std::string_view line : lines) {
+    box += line;
+    box += lineEnd;
+  }
+  return box;
+}
+
+}  // namespace ui
