@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -77,19 +76,17 @@ TEST(HelpText, SplitLinesAccountForEveryByte) {
   }
 }
 
-TEST(HelpText, TenMebibytesTakeWellUnderASecond) {
+// Its speed is shown by the benchmarks; here only that all of it comes through.
+TEST(HelpText, DecodesATenMebibyteFileWhole) {
   const std::string line = "\x93\xFA\x96\x7B text\r\n";
   std::string file;
   while (file.size() < 10 * 1024 * 1024) file += line;
   file += "\x80";  // one stray byte, so that all of it goes through CP932
 
-  const auto start = std::chrono::steady_clock::now();
   const std::string box = ui::HelpBoxText(file);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
 
   const std::size_t lines = file.size() / line.size();
   EXPECT_EQ(box.size(), lines * std::string("日本 text\r\n").size() + std::string("\uFFFD\r\n").size());
-  EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 }  // namespace
