@@ -3,6 +3,7 @@
 #include "forms/program.h"
 #include "ui/frm_about.h"
 #include "ui/frm_help_doc.h"
+#include "ui/title_label.h"
 
 using forms::Alignment;
 using forms::BackStyle;
@@ -14,23 +15,12 @@ using forms::SystemColor;
 
 namespace {
 
-// IPAPGothic stands in for "ＭＳ Ｐゴシック", a proportional Gothic face that shows Japanese.
-constexpr const char* gothic = "IPAPGothic";
-
 constexpr Color yellow = Color::Rgb(255, 255, 0);
 constexpr Color red = Color::Rgb(255, 0, 0);
 constexpr Color darkGreen = Color::Rgb(0, 128, 0);
 
-struct TitleLayout {
-  const char* text;
-  forms::Box box;
-  Color color;
-  double pixelSize;
-  Alignment alignment;
-};
-
 // Back to front: each title shows a thin yellow edge behind its letters.
-constexpr TitleLayout titles[] = {
+constexpr ui::TitleLayout titles[] = {
     {"Vorzen!!", {32, 8, 97, 33}, yellow, 24, Alignment::Left},
     {"Vorzen!!", {32, 7, 97, 33}, red, 24, Alignment::Left},
     {"Tessavond", {8, 32, 313, 57}, yellow, 48, Alignment::Center},
@@ -89,21 +79,13 @@ void Form1::layOutWindow() {
   Me.setBackColor(Color::Rgb(128, 128, 255));
   Me.setStartUpPosition(forms::StartUpPosition::CenterScreen);
 
-  for (int i = 0; i < 4; ++i) {
-    forms::Label& title = TitleLabel.add(Me.face(), "TitleLabel", i);
-    title.setCaption(titles[i].text);
-    title.setBox(titles[i].box);
-    title.setForeColor(titles[i].color);
-    title.setBackStyle(BackStyle::Transparent);
-    title.setFont({gothic, titles[i].pixelSize, false});
-    title.setAlignment(titles[i].alignment);
-  }
+  for (int i = 0; i < 4; ++i) ui::LayOutTitle(TitleLabel.add(Me.face(), "TitleLabel", i), titles[i]);
 
   Label1.setBox({24, 240, 273, 25});
   Label1.setBackStyle(BackStyle::Opaque);
   Label1.setBackColor(Color::Rgb(69, 69, 69));
   Label1.setForeColor(Color::Rgb(255, 255, 255));
-  Label1.setFont({gothic, 21, true});
+  Label1.setFont({ui::PGothic, 21, true});
   Label1.setAlignment(Alignment::Center);
 }
 

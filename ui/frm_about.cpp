@@ -1,14 +1,13 @@
 #include "ui/frm_about.h"
 
 #include "app/form1.h"
+#include "ui/title_label.h"
 
 using forms::Alignment;
 using forms::Color;
 
 namespace {
 
-// IPAPGothic stands in for "ＭＳ Ｐゴシック", a proportional Gothic face that shows Japanese.
-constexpr const char* gothic = "IPAPGothic";
 constexpr double smallTitlePixels = 24;  // 18 points
 constexpr double largeTitlePixels = 48;  // 36 points
 
@@ -16,31 +15,17 @@ constexpr Color yellow = Color::Rgb(255, 255, 0);
 
 struct TitleLayout {
   int index;
-  const char* text;
-  forms::Box box;
-  Color color;
-  double pixelSize;
-  Alignment alignment;
+  ui::TitleLayout look;
 };
 
 // Back to front: the red small title over a yellow copy 2 pixels higher,
 // the blue large title over a yellow copy 3 pixels right and 2 lower.
 constexpr TitleLayout titles[] = {
-    {0, "Vorzen!!", {24, 0, 97, 33}, yellow, smallTitlePixels, Alignment::Left},
-    {2, "Tessavond", {3, 34, 313, 57}, yellow, largeTitlePixels, Alignment::Center},
-    {3, "Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), largeTitlePixels, Alignment::Center},
-    {1, "Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), smallTitlePixels, Alignment::Left},
+    {0, {"Vorzen!!", {24, 0, 97, 33}, yellow, smallTitlePixels, Alignment::Left}},
+    {2, {"Tessavond", {3, 34, 313, 57}, yellow, largeTitlePixels, Alignment::Center}},
+    {3, {"Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), largeTitlePixels, Alignment::Center}},
+    {1, {"Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), smallTitlePixels, Alignment::Left}},
 };
-
-void layOutLabel(forms::Label& label, const char* text, forms::Box box, Color color, double pixelSize,
-                 Alignment alignment) {
-  label.setCaption(text);
-  label.setBox(box);
-  label.setForeColor(color);
-  label.setBackStyle(forms::BackStyle::Transparent);
-  label.setFont({gothic, pixelSize, false});
-  label.setAlignment(alignment);
-}
 
 void layOutSeparatorLine(forms::Line& line, Color color, int width) {
   line.setX1(8);
@@ -72,8 +57,7 @@ frmAbout::frmAbout(forms::Form& mainWindow) : mainWindow_(mainWindow) {
 // face, so these are brought in front of the titles again, in drawing order.
 void frmAbout::layOutTitles() {
   for (const TitleLayout& title : titles) {
-    layOutLabel(Label1.add(Me.face(), "Label1", title.index), title.text, title.box, title.color,
-                title.pixelSize, title.alignment);
+    ui::LayOutTitle(Label1.add(Me.face(), "Label1", title.index), title.look);
   }
   Label2.ZOrderFront();
   Line1.ZOrderFront();
@@ -83,9 +67,9 @@ void frmAbout::layOutTitles() {
 // The stand-in face sets "by Malbreck" wider than the box it was laid out
 // for; slightly narrowed letters keep it on its one line.
 void frmAbout::layOutCredit() {
-  layOutLabel(Label2, "by Malbreck", {96, 80, 121, 33}, Color::Rgb(255, 0, 255), smallTitlePixels,
-              Alignment::Left);
-  Label2.setFont({.family = gothic, .pixelSize = smallTitlePixels, .stretch = 87});
+  ui::LayOutTitle(Label2, {"by Malbreck", {96, 80, 121, 33}, Color::Rgb(255, 0, 255),
+                           smallTitlePixels, Alignment::Left});
+  Label2.setFont({.family = ui::PGothic, .pixelSize = smallTitlePixels, .stretch = 87});
 }
 
 // The dark line over the wider bright one leaves a row of bright green along it.

@@ -27,19 +27,6 @@ const QColor magenta(255, 0, 255);
 const QColor brightGreen(0, 255, 0);
 const QColor darkGreen(0, 128, 0);
 
-void settle() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-int windowsNamed(const char* name) {
-  int count = 0;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QLatin1String(name)) ++count;
-  }
-  return count;
-}
-
 // Where one exact colour lies in an area of a picture: the letters'
 // antialiased edges are blends, so only the letters' cores count.
 struct Extent {

@@ -22,19 +22,6 @@ namespace {
 using forms::FileFailure;
 using forms::FileFailureText;
 
-void settle() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-int windowsNamed(const char* name) {
-  int count = 0;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QLatin1String(name)) ++count;
-  }
-  return count;
-}
-
 std::string errorText(FileFailure failure) { return "ERROR!!\r\n" + FileFailureText(failure); }
 
 class HelpWindow : public ::testing::Test {

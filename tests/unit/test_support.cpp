@@ -1,5 +1,6 @@
 #include "tests/unit/test_support.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include "forms/program.h"
@@ -42,6 +43,19 @@ QImage LoadedMainWindow::boardPicture() const {
 }
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+void settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int windowsNamed(const char* name) {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String(name)) ++count;
+  }
+  return count;
+}
 
 void PrintTo(const QColor& color, std::ostream* out) {
   *out << "RGB(" << color.red() << ", " << color.green() << ", " << color.blue() << ")";

@@ -58,5 +58,10 @@ class LoadedMainWindow {
 
 QColor pixel(const QImage& image, int x, int y);
 
+// Runs what the event loop would: queued work, and windows taken down.
+void settle();
+// How many top-level windows of that name exist.
+int windowsNamed(const char* name);
+
 // Lets failing expectations show colours as colours.
 void PrintTo(const QColor& color, std::ostream* out);
