@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -40,7 +42,13 @@ int shiftOf(Qt::KeyboardModifiers modifiers) {
   return result;
 }
 
-std::optional<QCursor> loadCursor(const std::filesystem::path& file) {
+// A knife picture as its file gives it, one image pixel to a logical pixel.
+struct KnifePicture {
+  QImage image;
+  QPoint hotSpot;
+};
+
+std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -52,7 +60,18 @@ std::optional<QCursor> loadCursor(const std::filesystem::path& file) {
       image.setPixel(x, y, picture->argb[static_cast<std::size_t>(y * picture->width + x)]);
     }
   }
-  return QCursor(QPixmap::fromImage(image), picture->hotX, picture->hotY);
+  return KnifePicture{image, {picture->hotX, picture->hotY}};
+}
+
+// On a high-density screen the platform would stretch a one-to-one cursor
+// smoothly and blur it; each picture pixel becomes a square of whole device
+// pixels instead, and size and hot spot stay in logical pixels.
+QCursor cursorAt(const KnifePicture& picture, qreal ratio) {
+  const int factor = std::max(1, static_cast<int>(std::ceil(ratio)));
+  QPixmap pixmap = QPixmap::fromImage(
+      picture.image.scaled(picture.image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  pixmap.setDevicePixelRatio(factor);
+  return QCursor(pixmap, picture.hotSpot.x(), picture.hotSpot.y());
 }
 
 class BoardWidget final : public QWidget {
@@ -63,24 +82,36 @@ class BoardWidget final : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
-  QImage surface;
   QColor background;
 
+  // Drawn at the full resolution of the screen, in logical pixels.
+  QImage& surface() {
+    matchRatio();
+    return surface_;
+  }
+
   void resizeSurface(int width, int height) {
-    const qreal ratio = devicePixelRatioF();
-    surface = QImage(QSize(width, height) * ratio, QImage::Format_RGB32);
-    surface.setDevicePixelRatio(ratio);
-    surface.fill(background);
+    ratio_ = devicePixelRatioF();
+    surface_ = QImage(QSize(width, height) * ratio_, QImage::Format_RGB32);
+    surface_.setDevicePixelRatio(ratio_);
+    surface_.fill(background);
+  }
+
+  void showCursor(const KnifePicture& picture) {
+    matchRatio();
+    cursorShown_ = &picture;
+    setCursor(cursorAt(picture, ratio_));
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
+    matchRatio();
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.fillRect(rect(), toQColor(Color::System(SystemColor::WindowFrame)));
     const QRect inside = rect().adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth);
     painter.setClipRect(inside, Qt::IntersectClip);
-    painter.drawImage(inside.topLeft(), surface);
+    painter.drawImage(inside.topLeft(), surface_);
     children_.paint(painter);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -91,6 +122,22 @@ class BoardWidget final : public QWidget {
   }
 
  private:
+  // The ratio changes when the window moves to a screen of another density.
+  // What was drawn is kept, scaled into a surface of the new resolution: the
+  // owner of the box need not know and draw it again.
+  void matchRatio() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == ratio_) return;
+    ratio_ = ratio;
+    if (cursorShown_) setCursor(cursorAt(*cursorShown_, ratio));
+    if (surface_.isNull()) return;
+    const QSizeF logical = surface_.deviceIndependentSize();
+    QImage resampled(logical.toSize() * ratio, QImage::Format_RGB32);
+    resampled.setDevicePixelRatio(ratio);
+    QPainter(&resampled).drawImage(QRectF(QPointF(0, 0), logical), surface_);
+    surface_ = std::move(resampled);
+  }
+
   void deliver(const std::function<void(int, int, double, double)>& handler, int button,
                QMouseEvent* event) {
     if (!handler) return;
@@ -101,6 +148,9 @@ class BoardWidget final : public QWidget {
 
   PictureBox& box_;
   Surface& children_;
+  QImage surface_;
+  qreal ratio_ = 1;
+  const KnifePicture* cursorShown_ = nullptr;
 };
 
 }  // namespace
@@ -108,7 +158,7 @@ class BoardWidget final : public QWidget {
 struct PictureBox::Widgets {
   BoardWidget* board = nullptr;
   // Loaded once per file: the pointer is set again on every move.
-  std::map<std::filesystem::path, QCursor> cursors;
+  std::map<std::filesystem::path, KnifePicture> cursors;
   std::filesystem::path cursorShown;
 };
 
@@ -128,7 +178,7 @@ void PictureBox::setBox(Box outer) {
 
 void PictureBox::setBackColor(Color color) {
   widgets_->board->background = toQColor(color);
-  widgets_->board->surface.fill(widgets_->board->background);
+  widgets_->board->surface().fill(widgets_->board->background);
   widgets_->board->update();
 }
 
@@ -138,7 +188,7 @@ double PictureBox::ScaleWidth() const { return widgets_->board->width() - 2 * fr
 double PictureBox::ScaleHeight() const { return widgets_->board->height() - 2 * frameWidth; }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, Color color) {
-  QPainter painter(&widgets_->board->surface);
+  QPainter painter(&widgets_->board->surface());
   PaintLine(painter, x1, y1, x2, y2, 1, color);
   const QRectF drawn = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized().adjusted(-1, -1, 2, 2);
   widgets_->board->update(drawn.toAlignedRect().translated(frameWidth, frameWidth));
@@ -153,7 +203,7 @@ void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {
     if (!loaded) return;
     cached = widgets_->cursors.emplace(cursorFile, *loaded).first;
   }
-  widgets_->board->setCursor(cached->second);
+  widgets_->board->showCursor(cached->second);
   widgets_->cursorShown = cursorFile;
 }
 

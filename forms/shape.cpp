@@ -7,6 +7,18 @@
 
 namespace forms {
 
+namespace {
+
+// Qt's aliased one-pixel pen fills the pixels right of and below its path,
+// but a pen wider than one device pixel is centred on it: on a high-density
+// screen the path moves to the middle of the border's pixels, so the border
+// covers the same logical pixels as at ratio 1.
+double penOffset(const QPainter& painter) {
+  return painter.device()->devicePixelRatioF() > 1 ? 0.5 : 0;
+}
+
+}  // namespace
+
 Shape::Shape(Surface& surface, std::string name, int index)
     : Drawable(surface, std::move(name), index) {}
 
@@ -40,7 +52,11 @@ void Shape::paint(QPainter& painter) const {
   const bool bordered = borderStyle_ == BorderStyle::Solid;
   // A one-pixel pen on a box one smaller stays inside the box; without a
   // pen the brush alone covers the whole box.
-  const QRect outline = bordered ? toQRect(box_).adjusted(0, 0, -1, -1) : toQRect(box_);
+  QRectF outline = toQRect(box_);
+  if (bordered) {
+    const double offset = penOffset(painter);
+    outline = QRectF(toQRect(box_).adjusted(0, 0, -1, -1)).translated(offset, offset);
+  }
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);

@@ -1,0 +1,183 @@
+#include <QApplication>
+#include <QCursor>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "forms/cursor_file.h"
+#include "forms/program.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+constexpr int ratio = 2;
+const QColor boardBack(192, 192, 255);
+const QColor white(255, 255, 255);
+const QColor black(0, 0, 0);
+const QColor red(255, 0, 0);
+
+// The board's device pixels, frame included: board pixel x covers the device
+// columns ratio * (1 + x) up to ratio * (1 + x) + ratio - 1.
+int device(int boardPixel, int perPixel = ratio) { return perPixel * (1 + boardPixel); }
+
+QImage boardPicture(const LoadedMainWindow& main) {
+  return main.form->Main.widget()->grab().toImage();
+}
+
+void moveTo(QWidget* window, const char* screenName) {
+  for (QScreen* screen : QApplication::screens()) {
+    if (screen->name() != screenName) continue;
+    window->windowHandle()->setScreen(screen);
+    window->move(screen->geometry().topLeft() + QPoint(100, 100));
+    QApplication::processEvents();
+    return;
+  }
+  FAIL() << "no screen " << screenName;
+}
+
+// A picture drawn at ratio 1 and enlarged has every aligned square of
+// ratio x ratio device pixels in one colour; one drawn at full resolution
+// has edges that run through such squares.
+bool drawnAtFullResolution(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y + 1 <= area.bottom(); y += ratio) {
+    for (int x = area.left(); x + 1 <= area.right(); x += ratio) {
+      const QRgb corner = image.pixel(x, y);
+      if (image.pixel(x + 1, y) != corner || image.pixel(x, y + 1) != corner ||
+          image.pixel(x + 1, y + 1) != corner) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QRect deviceArea(const forms::Box& box) {
+  return {ratio * box.left, ratio * box.top, ratio * box.width, ratio * box.height};
+}
+
+class HighDpi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    moveTo(main.form->Me.client()->window(), "dense");
+    ASSERT_EQ(main.form->Main.widget()->devicePixelRatioF(), ratio);
+  }
+
+  void startCutting() {
+    main.form->mnuGameStart_Click();
+    for (int i = 0; i < 4; ++i) main.form->Timer1.Tick();
+  }
+
+  LoadedMainWindow main;
+};
+
+}  // namespace
+
+TEST_F(HighDpi, KeepsTheLayoutInLogicalPixels) {
+  const QWidget* client = main.form->Me.client();
+  EXPECT_EQ(client->size(), QSize(324, 275));
+  EXPECT_EQ(main.form->Main.widget()->geometry(), QRect(24, 112, 273, 89));
+  EXPECT_EQ(main.picture().size(), QSize(324 * ratio, 275 * ratio));
+}
+
+TEST_F(HighDpi, GridLinesCoverWholeDevicePixelsOfTheirBoardPixel) {
+  const QImage board = boardPicture(main);
+  const int row = device(84);
+  // Lines with the bare board on both sides: the start line lies next to the
+  // line at 30, the frame next to those at 0 and 270.
+  for (int x = 60; x <= 240; x += 30) {
+    EXPECT_EQ(board.pixelColor(device(x) - 1, row), boardBack) << "left of the grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x), row), white) << "grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x) + 1, row), white) << "grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x) + 2, row), boardBack) << "right of the grid line at " << x;
+  }
+}
+
+TEST_F(HighDpi, ACutMarkIsTwoDevicePixelsWide) {
+  startCutting();
+  main.form->Main_MouseDown(forms::LeftButton, 0, 100.4, 20);
+  const QImage board = boardPicture(main);
+  const int row = device(20);
+  EXPECT_EQ(board.pixelColor(device(100) - 1, row), boardBack);
+  EXPECT_EQ(board.pixelColor(device(100), row), red);
+  EXPECT_EQ(board.pixelColor(device(100) + 1, row), red);
+  EXPECT_EQ(board.pixelColor(device(100) + 2, row), boardBack);
+  EXPECT_NE(board.pixelColor(device(100), device(8) - 1), red) << "marks run from y = 8";
+  EXPECT_EQ(board.pixelColor(device(100), device(8)), red);
+  EXPECT_EQ(board.pixelColor(device(100), device(80) - 1), red);
+  EXPECT_NE(board.pixelColor(device(100), device(80)), red) << "to y = 80, which is not drawn";
+}
+
+TEST_F(HighDpi, ShapeBordersCoverTheirBoardPixelAndCurvesAreSmooth) {
+  // The onion's bar: a bordered rectangle from (40, 40) to (208, 48), opaque inside.
+  const QImage onion = boardPicture(main);
+  const int middle = device(44);
+  EXPECT_EQ(onion.pixelColor(device(208) - 1, middle), white);
+  EXPECT_EQ(onion.pixelColor(device(208), middle), black);
+  EXPECT_EQ(onion.pixelColor(device(208) + 1, middle), black);
+  EXPECT_EQ(onion.pixelColor(device(208) + 2, middle), boardBack);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40) - 1), boardBack);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40)), black);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 1), black);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 2), white);
+
+  main.form->mnuObjectSelect_Click(2);  // the pepper, all ovals
+  const QImage pepper = boardPicture(main);
+  EXPECT_TRUE(drawnAtFullResolution(pepper, QRect(device(8), device(8), 2 * 130, 2 * 73)));
+}
+
+TEST_F(HighDpi, LabelsAreDrawnAtFullResolution) {
+  const QImage window = main.picture();
+  EXPECT_TRUE(drawnAtFullResolution(window, deviceArea({8, 35, 313, 57}))) << "the large title";
+  EXPECT_TRUE(drawnAtFullResolution(window, deviceArea({32, 7, 97, 33}))) << "the small title";
+}
+
+TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
+  std::ifstream in(forms::ProgramFile("包丁1.cur"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto file = forms::ReadCursorFile(bytes);
+  ASSERT_TRUE(file);
+
+  const QCursor cursor = main.form->Main.widget()->cursor();
+  ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(cursor.hotSpot(), QPoint(file->hotX, file->hotY)) << "in logical pixels";
+  const QPixmap pixmap = cursor.pixmap();
+  EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+  ASSERT_EQ(pixmap.size(), QSize(file->width, file->height) * ratio);
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const auto at = static_cast<std::size_t>(y / ratio * file->width + x / ratio);
+      if (image.pixel(x, y) != file->argb[at]) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(HighDpi, MovingToAScreenOfAnotherDensityKeepsTheBoardAndItsSharpness) {
+  QWidget* window = main.form->Me.client()->window();
+  QWidget* board = main.form->Main.widget();
+
+  moveTo(window, "standard");
+  ASSERT_EQ(board->devicePixelRatioF(), 1);
+  EXPECT_EQ(boardPicture(main).pixelColor(device(90, 1), device(84, 1)), white) << "grid kept";
+  EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), 1);
+
+  moveTo(window, "dense");
+  ASSERT_EQ(board->devicePixelRatioF(), ratio);
+  QImage picture = boardPicture(main);
+  EXPECT_EQ(picture.pixelColor(device(90), device(84)), white) << "grid kept";
+  EXPECT_EQ(picture.pixelColor(device(90) + 1, device(84)), white) << "grid kept";
+  EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), ratio);
+
+  // What is drawn from now on is drawn at the new density.
+  main.form->Main.Line(150, 0, 190, 87, forms::Color::Rgb(0, 0, 0));
+  picture = boardPicture(main);
+  EXPECT_TRUE(drawnAtFullResolution(picture, QRect(device(150), device(0), 2 * 40, 2 * 87)));
+}
