@@ -55,10 +55,9 @@ std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
   const auto picture = ReadCursorFile(bytes);
   if (!picture) return std::nullopt;
   QImage image(picture->width, picture->height, QImage::Format_ARGB32);
+  auto pixel = picture->argb.begin();
   for (int y = 0; y < picture->height; ++y) {
-    for (int x = 0; x < picture->width; ++x) {
-      image.setPixel(x, y, picture->argb[static_cast<std::size_t>(y * picture->width + x)]);
-    }
+    for (int x = 0; x < picture->width; ++x) image.setPixel(x, y, *pixel++);
   }
   return KnifePicture{image, {picture->hotX, picture->hotY}};
 }
@@ -68,8 +67,8 @@ std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
 // pixels instead, and size and hot spot stay in logical pixels.
 QCursor cursorAt(const KnifePicture& picture, qreal ratio) {
   const int factor = std::max(1, static_cast<int>(std::ceil(ratio)));
-  QPixmap pixmap = QPixmap::fromImage(
-      picture.image.scaled(picture.image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  QPixmap pixmap = QPixmap::fromImage(picture.image.scaled(
+      picture.image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   pixmap.setDevicePixelRatio(factor);
   return QCursor(pixmap, picture.hotSpot.x(), picture.hotSpot.y());
 }

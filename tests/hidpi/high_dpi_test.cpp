@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCursor>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -153,8 +153,8 @@ TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
   int differing = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      const auto at = static_cast<std::size_t>(y / ratio * file->width + x / ratio);
-      if (image.pixel(x, y) != file->argb[at]) ++differing;
+      const std::size_t row = static_cast<std::size_t>(y / ratio), column = x / ratio;
+      if (image.pixel(x, y) != file->argb[row * std::size_t(file->width) + column]) ++differing;
     }
   }
   EXPECT_EQ(differing, 0);

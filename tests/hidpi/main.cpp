@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The offscreen platform with two screens: a double-density one and a
 // standard one beside it, so that a window can also change its ratio. The
