@@ -1,0 +1,18 @@
+# Runs at install time: writes the desktop's launcher for the program at
+# TESSAVOND_PROGRAM and installs it.
+
+if(TESSAVOND_PROGRAM MATCHES "[\r\n]")
+  message(FATAL_ERROR "A launcher cannot name a program whose path holds a line break: "
+    "install to another prefix.")
+endif()
+
+# The Exec key quotes the program: inside the quotes " ` $ and \ take a
+# backslash, the key's value then doubles every backslash as any string value
+# does, and % would start a field code.
+string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${TESSAVOND_PROGRAM}")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+string(REPLACE "%" "%%" quoted "${quoted}")
+set(TESSAVOND_EXEC "\"${quoted}\"")
+
+configure_file("${TESSAVOND_LAUNCHER_TEMPLATE}" "${TESSAVOND_LAUNCHER}" @ONLY)
+file(INSTALL "${TESSAVOND_LAUNCHER}" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
