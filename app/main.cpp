@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(explainMissingDisplay);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
+  QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
   Form1 form(std::make_unique<sound::SdlCuePlayer>(forms::ProgramDirectory()));

@@ -10,6 +10,8 @@ set(TESSAVOND_HOMEPAGE "https://github.com/malbreck/tessavond")
 set(TESSAVOND_SCREENSHOT_URL
   "https://raw.githubusercontent.com/malbreck/tessavond/main/desktop/screenshot.png")
 set(TESSAVOND_PROGRAM_FOLDER share/tessavond)
+# The running window names its launcher, so that Wayland desktops show its icon.
+target_compile_definitions(tessavond PRIVATE TESSAVOND_APP_ID="${TESSAVOND_APP_ID}")
 
 install(TARGETS tessavond RUNTIME DESTINATION ${TESSAVOND_PROGRAM_FOLDER})
 install(FILES ${data_files} DESTINATION ${TESSAVOND_PROGRAM_FOLDER})  # all of data/
