@@ -64,7 +64,11 @@ FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_vi
   errno = 0;
   if (!out.open(QIODevice::WriteOnly)) return failureOf(errno, FileFailure::WriteError);
   const auto size = static_cast<qint64>(bytes.size());
-  if (out.write(bytes.data(), size) != size) {
+  // Flushed here and not left to commit(): commit() renames the file over
+  // the old one even when its own flush fails, which on a full disk leaves
+  // an empty file and reports success.
+  errno = 0;
+  if (out.write(bytes.data(), size) != size || !out.flush()) {
     const int error = errno;
     out.cancelWriting();
     return failureOf(error, FileFailure::WriteError);
