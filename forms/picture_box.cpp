@@ -8,12 +8,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "forms/cursor_file.h"
+#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/handler_scope.h"
 #include "forms/line.h"
@@ -48,11 +47,12 @@ struct KnifePicture {
   QPoint hotSpot;
 };
 
+// Read through the file layer: a stream would throw on a folder or a read error.
 std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const auto picture = ReadCursorFile(bytes);
+  const FileRead read = ReadWholeFile(file);
+  if (read.failure != FileFailure::None) return std::nullopt;
+  const auto picture = ReadCursorFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
   if (!picture) return std::nullopt;
   QImage image(picture->width, picture->height, QImage::Format_ARGB32);
   auto pixel = picture->argb.begin();
