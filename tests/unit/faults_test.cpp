@@ -1,0 +1,410 @@
+// Faults from outside the game: for each, what the user sees, that the game
+// goes on, and that no best score already saved is lost.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+
+#include "forms/program.h"
+#include "forms/timer.h"
+#include "sound/sdl_cue_player.h"
+#include "tests/faults/private_mount.h"
+#include "tests/unit/test_support.h"
+#include "ui/frm_help_doc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scores::HiScoreTable;
+
+const std::string kOldScores = " 5 \r\n 6 \r\n 7 \r\n";
+const HiScoreTable kOldTable = {5, 6, 7};
+// The game below against kOldTable.
+const HiScoreTable kNewBestTable = {198, 6, 7};
+const std::string kNewBestFile = " 198 \r\n 6 \r\n 7 \r\n";
+const std::string kSaveFailed = "ハイスコアを保存できませんでした。\r\n";
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::set<fs::path> namesIn(const fs::path& directory) {
+  std::set<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
+  return names;
+}
+
+void copyShippedData(const fs::path& directory) {
+  for (const auto& entry : fs::directory_iterator(TESSAVOND_DATA_DIR)) {
+    fs::copy(entry.path(), directory / entry.path().filename(),
+             fs::copy_options::overwrite_existing);
+  }
+}
+
+// A long green onion game up to its result: one cut at the ideal width after
+// a second of cutting scores 26 + 180 - 8 = 198, a new best against 5.
+void playToTheResult(Form1& form) {
+  form.mnuGameStart_Click();
+  for (int i = 0; i < 4 + 10; ++i) form.Timer1.Tick();
+  form.Main_MouseDown(forms::LeftButton, 0, 36, 40);
+  form.Main_MouseMove(0, 0, 201, 40);
+  for (int i = 0; i < 3; ++i) form.Timer1.Tick();
+}
+
+void playToTheEnd(Form1& form) {
+  playToTheResult(form);
+  for (int i = 0; i < 6; ++i) form.Timer1.Tick();
+}
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The main window again, now with the real sound player; returns the player.
+sound::SdlCuePlayer& useRealSound(LoadedMainWindow& main) {
+  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory());
+  sound::SdlCuePlayer& kept = *player;
+  main.form = std::make_unique<Form1>(std::move(player));
+  main.form->Form_Load();
+  main.form->Me.Show();
+  return kept;
+}
+
+// A loaded main window whose program directory, holding kOldScores, a
+// change makes unwritable. The change returns how to undo it, and is undone
+// before the window and its directory go.
+class UnwritableProgramDirectory {
+ public:
+  using Change = std::function<std::function<void()>(const fs::path&)>;
+  explicit UnwritableProgramDirectory(const Change& change)
+      : main([&](const fs::path& dir) {
+          writeFile(dir / "SCORE.TXT", kOldScores);
+          undo_ = change(dir);
+        }) {}
+  ~UnwritableProgramDirectory() {
+    if (undo_) undo_();
+  }
+
+ private:
+  std::function<void()> undo_;
+
+ public:
+  LoadedMainWindow main;
+};
+
+// Every save fails with `reason`: the user is told each time, the game and
+// the commands go on, HiScore keeps what they set, and the file on disk
+// keeps the best scores saved before, with nothing left beside it.
+void expectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::string& reason) {
+  const fs::path dir = main.directory();
+  const std::set<fs::path> names = namesIn(dir);
+  ASSERT_EQ(main.form->HiScore, kOldTable) << "reading works as before";
+  ASSERT_TRUE(main.boxes.empty());
+
+  playToTheResult(*main.form);
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].prompt, kSaveFailed + reason);
+  EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::OkWarning);
+  EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
+  EXPECT_EQ(main.form->HiScore, kNewBestTable);
+  for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+  EXPECT_EQ(main.form->GameState, game::Idle) << "the game went on to its end";
+
+  main.answerBoxes(forms::MsgBoxResult::Yes);
+  main.form->mnuHiscoreDelete_Click();
+  ASSERT_EQ(main.boxes.size(), 3u) << "the question, then the failure";
+  EXPECT_EQ(main.boxes[2].prompt, kSaveFailed + reason);
+  EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
+
+  EXPECT_EQ(readFile(dir / "SCORE.TXT"), kOldScores);
+  EXPECT_EQ(namesIn(dir), names) << "no temporary file is left behind";
+}
+
+}  // namespace
+
+// Root writes into any directory whatever its permissions: as root the
+// directory is bound read-only over itself in a private mount namespace,
+// otherwise its write permission is taken away.
+TEST(Faults, AReadOnlyProgramDirectoryKeepsTheSavedScores) {
+  const bool root = geteuid() == 0;
+  if (root && !PrivateMount::Unavailable().empty()) GTEST_SKIP() << PrivateMount::Unavailable();
+  std::string failure;
+  UnwritableProgramDirectory window([&](const fs::path& dir) -> std::function<void()> {
+    if (!root) {
+      fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+      return [dir] { fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add); };
+    }
+    auto mount = std::make_shared<PrivateMount>(PrivateMount::ReadOnly(dir));
+    failure = mount->failure();
+    return [mount]() mutable { mount.reset(); };
+  });
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  expectEverySaveToFailLosingNothing(window.main, "アクセスが拒否されました。");
+}
+
+// A tmpfs of 64 KiB over the program directory, in a private mount
+// namespace, holds the shipped data and the score file; a filler file takes
+// the rest of it.
+TEST(Faults, AFullDiskKeepsTheSavedScores) {
+  if (const std::string refused = PrivateMount::Unavailable(); !refused.empty())
+    GTEST_SKIP() << refused;
+  std::string failure;
+  UnwritableProgramDirectory window([&](const fs::path& dir) -> std::function<void()> {
+    auto mount = std::make_shared<PrivateMount>(PrivateMount::SmallDisk(dir, std::size_t{64} << 10));
+    failure = mount->failure();
+    if (failure.empty()) {
+      copyShippedData(dir);
+      writeFile(dir / "SCORE.TXT", kOldScores);
+      FillUp(dir);
+    }
+    return [mount]() mutable { mount.reset(); };
+  });
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  expectEverySaveToFailLosingNothing(window.main, "ディスクの空き容量が足りません。");
+}
+
+// A knife cursor that cannot be read leaves the pointer as it was: the
+// ordinary arrow when the knife-up file is unusable from the start. Nothing
+// is said, and the game plays and saves as ever.
+TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
+  const fs::path up = forms::PathFromUtf8("包丁1.cur"), down = forms::PathFromUtf8("包丁2.cur");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    bool knifeUpShown, knifeDownShown;
+  };
+  const Case cases[] = {
+      {"both missing", [&](const fs::path& dir) { fs::remove(dir / up), fs::remove(dir / down); },
+       false, false},
+      {"both broken",
+       [&](const fs::path& dir) { writeFile(dir / up, "not a cursor"), writeFile(dir / down, ""); },
+       false, false},
+      {"knife-up a folder",
+       [&](const fs::path& dir) { fs::remove(dir / up), fs::create_directory(dir / up); }, false,
+       true},
+      // Reading the start of a process's own memory fails, even for root.
+      {"knife-up unreadable",
+       [&](const fs::path& dir) {
+         fs::remove(dir / up), fs::create_symlink("/proc/self/mem", dir / up);
+       },
+       false, true},
+      {"knife-down cut short",
+       [&](const fs::path& dir) { writeFile(dir / down, readFile(dir / down).substr(0, 100)); },
+       true, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    LoadedMainWindow main([&](const fs::path& dir) {
+      writeFile(dir / "SCORE.TXT", kOldScores);
+      test.spoil(dir);
+    });
+    const QWidget* board = main.form->Main.widget();
+    const Qt::CursorShape idle = test.knifeUpShown ? Qt::BitmapCursor : Qt::ArrowCursor;
+    EXPECT_EQ(board->cursor().shape(), idle);
+    const QImage upPicture = board->cursor().pixmap().toImage();
+
+    main.form->mnuGameStart_Click();
+    for (int i = 0; i < 4; ++i) main.form->Timer1.Tick();
+    main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
+    if (test.knifeDownShown) {
+      EXPECT_EQ(board->cursor().shape(), Qt::BitmapCursor);
+      EXPECT_NE(board->cursor().pixmap().toImage(), upPicture);
+    } else {
+      EXPECT_EQ(board->cursor().shape(), idle);
+      EXPECT_EQ(board->cursor().pixmap().toImage(), upPicture);
+    }
+    for (int i = 0; i < 10; ++i) main.form->Timer1.Tick();
+    main.form->Main_MouseMove(0, 0, 201, 40);
+    for (int i = 0; i < 3 + 6; ++i) main.form->Timer1.Tick();
+
+    EXPECT_TRUE(main.boxes.empty());
+    EXPECT_EQ(main.form->GameState, game::Idle);
+    EXPECT_EQ(main.form->HiScore, kNewBestTable);
+    EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+  }
+}
+
+// The help window opens all the same and names the cause; closing it
+// brings the main window back for the next game.
+TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
+  const fs::path help = forms::PathFromUtf8("Readme-ｒ.txt");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"missing", [&](const fs::path& file) { fs::remove(file); },
+       "ERROR!!\r\nファイルが見つかりません。"},
+      // Reading the start of a process's own memory fails, even for root.
+      {"unreadable",
+       [&](const fs::path& file) { fs::remove(file), fs::create_symlink("/proc/self/mem", file); },
+       "ERROR!!\r\nファイルを読み込めませんでした。"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    LoadedMainWindow main([&](const fs::path& dir) {
+      writeFile(dir / "SCORE.TXT", kOldScores);
+      test.spoil(dir / help);
+    });
+    main.form->mnuHelpDocument_Click();
+    ASSERT_NE(main.form->HelpDoc, nullptr);
+    EXPECT_EQ(main.form->HelpDoc->Text1.Text(), test.shown);
+    EXPECT_TRUE(main.form->HelpDoc->Me.Visible());
+    main.form->HelpDoc->Me.window()->close();
+    settle();
+    EXPECT_EQ(main.form->HelpDoc, nullptr);
+    ASSERT_TRUE(main.form->Me.Visible());
+
+    playToTheEnd(*main.form);
+    EXPECT_TRUE(main.boxes.empty());
+    EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+  }
+}
+
+// With no sound device every cue is silent and nothing is said.
+TEST(Faults, WithoutAnAudioDeviceTheGamePlaysSilently) {
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+  LoadedMainWindow main([](const fs::path& dir) { writeFile(dir / "SCORE.TXT", kOldScores); });
+  sound::SdlCuePlayer& player = useRealSound(main);
+  main.form->mnuGameStart_Click();
+  EXPECT_EQ(player.queuedBytes(), 0u);
+  playToTheEnd(*main.form);
+  EXPECT_EQ(player.queuedBytes(), 0u);
+  EXPECT_TRUE(main.boxes.empty());
+  EXPECT_EQ(main.form->GameState, game::Idle);
+  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+}
+
+// SDL's disk driver plays into a named pipe that the test reads, which shows
+// the device working; then the test closes its end and the driver's next
+// write fails, as when a device is unplugged. (SIGPIPE is ignored for it, as
+// a sound server's socket would be.) The rest of the game is silent.
+TEST(Faults, AnAudioDeviceFailingDuringAGameLeavesTheRestSilent) {
+  LoadedMainWindow main([](const fs::path& dir) { writeFile(dir / "SCORE.TXT", kOldScores); });
+  const fs::path pipe = main.directory() / "sound.pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+  {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", pipe.string());
+    sound::SdlCuePlayer& player = useRealSound(main);
+
+    main.form->mnuGameStart_Click();
+    EXPECT_GT(player.queuedBytes(), 0u) << "the device opened for the first cue";
+    char sound[4096];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(reader, sound, sizeof sound) > 0; }, 5000))
+        << "the device plays";
+    close(reader);
+    QTest::qWait(300);  // the driver's next writes meet the closed pipe
+
+    playToTheEnd(*main.form);
+    EXPECT_EQ(player.queuedBytes(), 0u) << "the failed device was let go";
+    EXPECT_TRUE(main.boxes.empty());
+    EXPECT_EQ(main.form->GameState, game::Idle);
+    EXPECT_EQ(main.form->HiScore, kNewBestTable);
+    EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+    main.form.reset();
+  }
+  std::signal(SIGPIPE, oldPipeHandler);
+}
+
+// A real modal box and the real clock: the box that reports a failed save
+// opens inside a timer tick. While it is open the game stands still; the
+// ticks that fall due meanwhile are not stacked up, and once it is closed
+// the game goes on at its pace.
+TEST(Faults, AMessageBoxWhileTheTimerRunsHoldsTheGameUntilItCloses) {
+  LoadedMainWindow main;
+  Form1& form = *main.form;
+  const fs::path file = main.directory() / "SCORE.TXT";
+  fs::remove(file);
+  fs::create_directory(file);
+  struct RestoreStandIns {
+    ~RestoreStandIns() { forms::Timer::UseManualClock(true); }
+  } restore;
+
+  form.mnuGameStart_Click();
+  for (int i = 0; i < 4 + 10; ++i) form.Timer1.Tick();
+  form.Main_MouseDown(forms::LeftButton, 0, 36, 40);
+  forms::Timer::UseManualClock(false);
+  forms::SetMsgBoxResponder(nullptr);
+  form.Main_MouseMove(0, 0, 201, 40);  // three real seconds to the result
+
+  struct WhileOpen {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int state = -1, waitCount = -1;
+    std::string label;
+  } seen;
+  bool closed = false;
+  QTimer watcher;
+  watcher.setInterval(50);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !seen.text.isEmpty()) return;
+    seen.text = box->text();
+    seen.icon = box->icon();
+    QTimer::singleShot(2500, box, [&, box] {  // two ticks fall due meanwhile
+      seen.state = form.GameState;
+      seen.waitCount = form.WaitCount;
+      seen.label = form.Label1.Caption();
+      box->button(QMessageBox::Ok)->click();
+      closed = true;
+    });
+  });
+  watcher.start();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000)) << "no box opened";
+  EXPECT_EQ(seen.text.toStdString(),
+            "ハイスコアを保存できませんでした。\nファイルではなくフォルダーです。");
+  EXPECT_EQ(seen.icon, QMessageBox::Warning);
+  EXPECT_EQ(seen.state, game::Finished) << "no tick ran inside the box";
+  EXPECT_EQ(seen.waitCount, 0);
+  EXPECT_EQ(seen.label, " 1") << "the result comes after the box";
+
+  EXPECT_EQ(form.GameState, game::ShowingResult);
+  EXPECT_EQ(form.Label1.Caption(), "Score= 198 | Hiscore!!");
+  QTest::qWait(300);
+  EXPECT_GE(form.WaitCount, 5) << "the ticks that fell due meanwhile are not stacked up";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.WaitCount == 4; }, 2000))
+      << "the clock goes on at its pace";
+  EXPECT_EQ(form.HiScore[0], 198);
+  EXPECT_TRUE(fs::is_directory(file));
+}
