@@ -7,8 +7,9 @@
 namespace forms {
 
 // The one periodic timer. Setting the interval restarts its period, 0 stops
-// it; a tick that falls due while a handler runs is delivered once after it
-// returns, never stacked up or made up for.
+// it. Ticks are never stacked up or made up for: one that falls due while
+// another handler runs is delivered once after it returns, and while the
+// timer's own handler waits (in a message box) the timer does not tick.
 class Timer {
  public:
   explicit Timer(std::string name);
