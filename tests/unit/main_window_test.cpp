@@ -27,7 +27,10 @@ std::vector<std::string> itemsOf(const QMenu* menu) {
   std::vector<std::string> items;
   for (const QAction* action : menu->actions()) {
     std::string item = action->isSeparator() ? "-" : action->text().toStdString();
-    if (!action->shortcut().isEmpty()) item += " " + action->shortcut().toString().toStdString();
+    if (!action->shortcut().isEmpty()) {
+      item += ' ';
+      item += action->shortcut().toString().toStdString();
+    }
     if (action->isChecked()) item += " checked";
     items.push_back(item);
   }

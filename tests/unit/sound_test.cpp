@@ -227,7 +227,8 @@ TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
 }
 
 TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
-  WriteText(programDirectory_ / "bu.wav", "RIFF\x24\0\0\0WAVEnot a wav at all");
+  using namespace std::string_literals;
+  WriteText(programDirectory_ / "bu.wav", "RIFF\x24\0\0\0WAVEnot a wav at all"s);
   WriteText(programDirectory_ / "gyu.wav", "");
   WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate, 0);  // a well-formed file without sound
   fs::create_directory(programDirectory_ / "kuru.wav");

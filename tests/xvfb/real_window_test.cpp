@@ -69,8 +69,8 @@ std::vector<std::string> ProgramEnvironment(const std::string& display) {
   std::vector<std::string> environment = CurrentEnvironmentWithout(
       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER"});
   environment.push_back("DISPLAY=" + display);
-  environment.push_back("QT_QPA_PLATFORM=xcb");
-  environment.push_back("SDL_AUDIODRIVER=dummy");
+  environment.emplace_back("QT_QPA_PLATFORM=xcb");
+  environment.emplace_back("SDL_AUDIODRIVER=dummy");
   return environment;
 }
 
