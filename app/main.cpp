@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "app/form1.h"
 #include "forms/program.h"
@@ -30,6 +33,33 @@ void explainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QStr
   if (type == QtFatalMsg) std::abort();
 }
 
+// An open sound device keeps a thread that wakes every few milliseconds,
+// even in silence. The device is let go once no cue has sounded for a while
+// (longer than any cue lasts) and opened again by the next cue, so a game
+// that waits costs nothing.
+class DeviceReleasingPlayer final : public sound::CuePlayer {
+ public:
+  static constexpr std::chrono::seconds kSilenceBeforeRelease{5};
+
+  explicit DeviceReleasingPlayer(std::filesystem::path programDirectory)
+      : programDirectory_(std::move(programDirectory)) {
+    release_.setSingleShot(true);
+    release_.setInterval(kSilenceBeforeRelease);
+    QObject::connect(&release_, &QTimer::timeout, [this] { player_.reset(); });
+  }
+
+  void play(const std::string& cue) override {
+    if (!player_) player_ = std::make_unique<sound::SdlCuePlayer>(programDirectory_);
+    player_->play(cue);
+    release_.start();
+  }
+
+ private:
+  std::filesystem::path programDirectory_;
+  std::unique_ptr<sound::SdlCuePlayer> player_;
+  QTimer release_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +69,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
-  Form1 form(std::make_unique<sound::SdlCuePlayer>(forms::ProgramDirectory()));
+  Form1 form(std::make_unique<DeviceReleasingPlayer>(forms::ProgramDirectory()));
   form.Form_Load();
   form.Me.Show();
   return QApplication::exec();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// One line of the benchmark table: a figure beside its target. Every
+// benchmark program prints its rows on standard output, tab-separated, and
+// nothing else there; scripts/bench lines them up into one table.
+struct Row {
+  std::string figure;
+  std::string measured;
+  std::string target;
+  // Whether the figure meets its target; a row that only informs has none.
+  enum class Verdict { Met, Missed, Info } verdict = Verdict::Info;
+};
+
+void PrintRow(const Row& row);
+Row::Verdict VerdictOf(bool met);
+
+// "12.3 ms", "0.045 ms": enough digits to compare with a target.
+std::string Milliseconds(double milliseconds);
+std::string Fixed(double value, int decimals);

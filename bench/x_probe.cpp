@@ -1,0 +1,93 @@
+#include "x_probe.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <bit>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "tests/xvfb/x_window.h"
+
+namespace {
+
+struct XImageDeleter {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  return static_cast<std::uint8_t>((pixel & mask) >> std::countr_zero(mask));
+}
+
+bool ShowsPaintedLabel(Display* display, Window window) {
+  const Rect label = InWindow(display, window, kStatusLabel);
+  const Picture picture = GrabArea(display, window, label);
+  const Rect whole{0, 0, label.width, label.height};
+  return BoundingBox(picture, whole, kLabelBackground) == whole &&
+         BoundingBox(picture, whole, kLabelText).has_value();
+}
+
+void ExpectRunning(MeasuredProcess& program) {
+  if (const auto ended = program.ended()) {
+    throw std::runtime_error("the program ended (wait status " + std::to_string(ended->waitStatus) +
+                             ") before its first frame");
+  }
+}
+
+}  // namespace
+
+Rect InWindow(Display* display, Window window, Rect inClient) {
+  const Rect geometry = ScreenGeometry(display, window);
+  return {inClient.x, geometry.height - kClientHeight + inClient.y, inClient.width,
+          inClient.height};
+}
+
+Picture GrabArea(Display* display, Window window, Rect area) {
+  std::unique_ptr<XImage, XImageDeleter> image(
+      XGetImage(display, window, area.x, area.y, static_cast<unsigned>(area.width),
+                static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
+  if (!image) throw std::runtime_error("the window's pixels cannot be read");
+  Picture picture{area.width, area.height, {}};
+  picture.pixels.reserve(static_cast<std::size_t>(area.width * area.height));
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const unsigned long pixel = XGetPixel(image.get(), x, y);
+      picture.pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                                Channel(pixel, image->blue_mask)});
+    }
+  }
+  return picture;
+}
+
+FirstFrame WaitForFirstFrame(Display* display, std::string_view title, MeasuredProcess& program,
+                             std::chrono::milliseconds timeout) {
+  const auto deadline = program.started() + timeout;
+  std::optional<Window> window;
+  while (std::chrono::steady_clock::now() < deadline) {
+    ExpectRunning(program);
+    if (!window) window = FindViewableWindow(display, title);
+    // A window can be mapped a moment before its pixels are readable.
+    try {
+      if (window && ShowsPaintedLabel(display, *window)) {
+        return {*window, std::chrono::steady_clock::now()};
+      }
+    } catch (const std::runtime_error&) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  throw std::runtime_error("no painted window titled \"" + std::string(title) + "\" in time");
+}
+
+void MovePointer(Display* display, int screenX, int screenY) {
+  XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
+  XFlush(display);
+}
+
+void ClickLeft(Display* display) {
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}

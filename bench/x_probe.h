@@ -1,0 +1,39 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <string_view>
+
+#include "measured_process.h"
+#include "tests/xvfb/picture.h"
+
+// Watching and driving a program's window from outside, on an X server.
+
+// The status label in the client area, the same in the game and the floor;
+// the client area fills the window below its menu bar.
+inline constexpr Rect kStatusLabel{24, 240, 273, 25};
+inline constexpr int kClientHeight = 275;
+inline constexpr Rgb kLabelBackground{69, 69, 69};
+inline constexpr Rgb kLabelText{255, 255, 255};
+
+// A rectangle of the client area in window coordinates.
+Rect InWindow(Display* display, Window window, Rect inClient);
+
+// The pixels of `area` of the window; throws when they cannot be read.
+Picture GrabArea(Display* display, Window window, Rect area);
+
+struct FirstFrame {
+  Window window;
+  std::chrono::steady_clock::time_point shown;
+};
+
+// Polls until a window titled `title` is mapped and its status label shows
+// the dark background with white text on it. Throws when the program ends
+// first or `timeout` passes.
+FirstFrame WaitForFirstFrame(Display* display, std::string_view title, MeasuredProcess& program,
+                             std::chrono::milliseconds timeout);
+
+// The pointer and the left button, through the XTest extension.
+void MovePointer(Display* display, int screenX, int screenY);
+void ClickLeft(Display* display);
