@@ -37,23 +37,32 @@ struct ShapeLayout {
   BackStyle back;
 };
 
+constexpr Color brightGreen = Color::Rgb(0, 255, 0);
+constexpr Color white = Color::Rgb(255, 255, 255);
+constexpr Color darkestGreen = Color::Rgb(0, 64, 0);
+constexpr Color pepperGreen = Color::Rgb(0, 192, 0);
+constexpr BackStyle opaque = BackStyle::Opaque;
+constexpr BackStyle clear = BackStyle::Transparent;
+constexpr ShapeKind oval = ShapeKind::Oval;
+
 // The vegetables' shapes in the board's drawing order, back to front.
 constexpr ShapeLayout shapes[] = {
-    {0, ShapeKind::Rectangle, {40, 40, 169, 9}, false, {}, true, BackStyle::Opaque},
-    {2, ShapeKind::RoundedRectangle, {24, 32, 17, 17}, true, Color::Rgb(0, 255, 0), true, BackStyle::Transparent},
-    {1, ShapeKind::Rectangle, {32, 40, 17, 17}, true, darkGreen, true, BackStyle::Transparent},
-    {3, ShapeKind::Oval, {32, 24, 209, 41}, true, Color::Rgb(255, 255, 255), false, BackStyle::Transparent},
-    {6, ShapeKind::Oval, {32, 32, 9, 25}, true, Color::Rgb(0, 64, 0), false, BackStyle::Transparent},
-    {4, ShapeKind::Oval, {8, 24, 33, 25}, true, darkGreen, true, BackStyle::Opaque},
-    {5, ShapeKind::Oval, {24, 48, 17, 25}, true, darkGreen, true, BackStyle::Transparent},
-    {11, ShapeKind::Oval, {24, 24, 65, 41}, true, darkGreen, true, BackStyle::Transparent},
-    {9, ShapeKind::Oval, {32, 40, 97, 41}, true, darkGreen, true, BackStyle::Transparent},
-    {10, ShapeKind::Oval, {32, 8, 97, 41}, true, Color::Rgb(0, 255, 0), true, BackStyle::Transparent},
-    {8, ShapeKind::Oval, {32, 32, 25, 25}, true, darkGreen, true, BackStyle::Transparent},
-    {7, ShapeKind::Oval, {40, 24, 97, 41}, true, Color::Rgb(0, 192, 0), true, BackStyle::Transparent},
+    {0, ShapeKind::Rectangle, {40, 40, 169, 9}, false, {}, true, opaque},
+    {2, ShapeKind::RoundedRectangle, {24, 32, 17, 17}, true, brightGreen, true, clear},
+    {1, ShapeKind::Rectangle, {32, 40, 17, 17}, true, darkGreen, true, clear},
+    {3, oval, {32, 24, 209, 41}, true, white, false, clear},
+    {6, oval, {32, 32, 9, 25}, true, darkestGreen, false, clear},
+    {4, oval, {8, 24, 33, 25}, true, darkGreen, true, opaque},
+    {5, oval, {24, 48, 17, 25}, true, darkGreen, true, clear},
+    {11, oval, {24, 24, 65, 41}, true, darkGreen, true, clear},
+    {9, oval, {32, 40, 97, 41}, true, darkGreen, true, clear},
+    {10, oval, {32, 8, 97, 41}, true, brightGreen, true, clear},
+    {8, oval, {32, 32, 25, 25}, true, darkGreen, true, clear},
+    {7, oval, {40, 24, 97, 41}, true, pepperGreen, true, clear},
 };
 
-void setLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color, int width) {
+void setLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color,
+             int width) {
   line.setX1(x1);
   line.setY1(y1);
   line.setX2(x2);
@@ -79,7 +88,8 @@ void Form1::layOutWindow() {
   Me.setBackColor(Color::Rgb(128, 128, 255));
   Me.setStartUpPosition(forms::StartUpPosition::CenterScreen);
 
-  for (int i = 0; i < 4; ++i) ui::LayOutTitle(TitleLabel.add(Me.face(), "TitleLabel", i), titles[i]);
+  for (int i = 0; i < 4; ++i)
+    ui::LayOutTitle(TitleLabel.add(Me.face(), "TitleLabel", i), titles[i]);
 
   Label1.setBox({24, 240, 273, 25});
   Label1.setBackStyle(BackStyle::Opaque);

@@ -36,7 +36,8 @@ std::optional<DirectoryEntry> readDirectory(Bytes file) {
   if (file.size() < directoryHeaderSize) return std::nullopt;
   const std::uint32_t count = little16(file, 4);
   if (little16(file, 0) != 0 || little16(file, 2) != cursorType || count == 0) return std::nullopt;
-  const std::uint64_t directoryEnd = directoryHeaderSize + std::uint64_t{count} * directoryEntrySize;
+  const std::uint64_t directoryEnd =
+      directoryHeaderSize + std::uint64_t{count} * directoryEntrySize;
   if (file.size() < directoryEnd) return std::nullopt;
 
   const std::size_t at = directoryHeaderSize;
@@ -147,10 +148,8 @@ bool hasOwnAlpha(const Bitmap& bitmap) {
 std::optional<std::uint32_t> colourAt(const Bitmap& bitmap, Bytes row, int x) {
   const auto at = std::size_t(x) * std::size_t(bitmap.bitsPerPixel / 8);
   switch (bitmap.bitsPerPixel) {
-    case 24:
-      return opaqueAlpha | rgbAt(row, at);
-    case 32:
-      return std::uint32_t{row[at + 3]} << 24 | rgbAt(row, at);
+    case 24: return opaqueAlpha | rgbAt(row, at);
+    case 32: return std::uint32_t{row[at + 3]} << 24 | rgbAt(row, at);
     default: {
       const std::uint32_t index = packedValue(row, x, bitmap.bitsPerPixel);
       if (index >= bitmap.palette.size()) return std::nullopt;

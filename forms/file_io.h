@@ -6,7 +6,15 @@
 
 namespace forms {
 
-enum class FileFailure { None, NotFound, AccessDenied, IsDirectory, DiskFull, ReadError, WriteError };
+enum class FileFailure {
+  None,
+  NotFound,
+  AccessDenied,
+  IsDirectory,
+  DiskFull,
+  ReadError,
+  WriteError
+};
 
 struct FileRead {
   std::string bytes;  // all of them, or those read before a read error

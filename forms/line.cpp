@@ -67,7 +67,9 @@ void Line::setBorderWidth(int width) {
   change([&] { width_ = width; });
 }
 
-void Line::paint(QPainter& painter) const { PaintLine(painter, x1_, y1_, x2_, y2_, width_, color_); }
+void Line::paint(QPainter& painter) const {
+  PaintLine(painter, x1_, y1_, x2_, y2_, width_, color_);
+}
 
 Box Line::bounds() const {
   // Generous by the pen's width, so a move repaints all it uncovers.

@@ -14,14 +14,17 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
-std::size_t offsetIn(std::string_view whole, const char* at) { return std::size_t(at - whole.data()); }
+std::size_t offsetIn(std::string_view whole, const char* at) {
+  return std::size_t(at - whole.data());
+}
 
 void checkLinesGiveTheBytesBack(std::string_view bytes) {
   const auto lines = ui::SplitHelpLines(bytes);
   std::string rejoined;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t end = offsetIn(bytes, lines[i].data()) + lines[i].size();
-    const std::size_t next = i + 1 < lines.size() ? offsetIn(bytes, lines[i + 1].data()) : bytes.size();
+    const std::size_t next =
+        i + 1 < lines.size() ? offsetIn(bytes, lines[i + 1].data()) : bytes.size();
     require(end <= next && next <= bytes.size());
     const std::string_view ending = bytes.substr(end, next - end);
     require(ending == "\r" || ending == "\r\n" || (ending.empty() && next == bytes.size()));
@@ -57,7 +60,8 @@ bool isValidUtf8(std::string_view text) {
       point = point << 6 | (next & 0x3F);
     }
     constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+      return false;
     at += length;
   }
   return true;

@@ -96,8 +96,7 @@ void Form1::Timer1_Timer() {
       WaitCount = decremented(WaitCount);
       if (WaitCount == 0) Init();
       break;
-    case Idle:
-      break;
+    case Idle: break;
   }
 }
 

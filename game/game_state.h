@@ -38,14 +38,14 @@ inline constexpr int VegetableCount = 3;
 
 struct GameData {
   GameStateField GameState;
-  std::uint8_t WaitCount = 0;   // ticks still to come in the countdown or a wait
-  std::uint8_t TimeCount = 0;   // tenths of a second of cutting, 0 to 200
+  std::uint8_t WaitCount = 0;  // ticks still to come in the countdown or a wait
+  std::uint8_t TimeCount = 0;  // tenths of a second of cutting, 0 to 200
   std::int16_t Score = 0;
-  std::int16_t CutCount = 0;    // 0 to MaxCuts
+  std::int16_t CutCount = 0;  // 0 to MaxCuts
   // Entry k: x of cut k minus the start line's x. Entry 0 stands for the
   // start line and stays 0.
   std::array<std::int16_t, MaxCuts + 1> CutPos{};
-  std::uint8_t ObjectNo = 0;    // the chosen vegetable, 0 to 2
+  std::uint8_t ObjectNo = 0;  // the chosen vegetable, 0 to 2
 
   // The vegetable table, fixed at start-up.
   std::array<std::int16_t, VegetableCount> GoalX{};

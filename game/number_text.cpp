@@ -23,8 +23,9 @@ struct DecimalDigits {
 // digits shown. to_chars, unlike printf, ignores the locale's decimal point.
 DecimalDigits SignificantDigits(double magnitude) {
   char buffer[32];
-  const std::to_chars_result written = std::to_chars(
-      buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kSignificantDigits - 1);
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                    kSignificantDigits - 1);
   const std::string_view text(buffer, written.ptr);
   const std::size_t exponentMark = text.find('e');
   DecimalDigits result;

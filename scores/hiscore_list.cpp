@@ -26,13 +26,15 @@ std::string_view LastCharacters(std::string_view text, std::size_t count) {
 
 // Two-character names come out right-aligned behind ideographic spaces.
 std::string AlignedName(const std::string& caption) {
-  const std::string padded = std::string(kIdeographicSpace) + std::string(kIdeographicSpace) + caption;
+  const std::string padded =
+      std::string(kIdeographicSpace) + std::string(kIdeographicSpace) + caption;
   return std::string(LastCharacters(padded, kNameWidth));
 }
 
 }  // namespace
 
-std::string HiScoreListText(const std::array<std::string, 3>& captions, const HiScoreTable& values) {
+std::string HiScoreListText(const std::array<std::string, 3>& captions,
+                            const HiScoreTable& values) {
   std::string text = "-- Hi score --\r\r\r";
   for (std::size_t i = 0; i < captions.size(); ++i) {
     text += AlignedName(captions[i]);

@@ -12,8 +12,9 @@ namespace scores {
 using HiScoreTable = std::array<std::int16_t, 3>;
 
 struct ScoreFileContent {
-  HiScoreTable values{};   // values read; a failed entry and those after it are 0
-  bool complete = false;   // false: a field failed (or the file ended early) -> the caller rewrites the file
+  HiScoreTable values{};  // values read; a failed entry and those after it are 0
+  bool complete =
+      false;  // false: a field failed (or the file ended early) -> the caller rewrites the file
 };
 
 // Three fields in turn, each an optional minus sign and decimal digits,

@@ -102,7 +102,8 @@ class Mix {
   std::vector<std::int16_t> finish() {
     const double length = static_cast<double>(samples_.size() - 1) / rate_;
     for (std::size_t i = 0; i < samples_.size(); ++i) {
-      samples_[i] *= EdgeFade(static_cast<double>(i) / rate_, length, kCueFadeSeconds, kCueFadeSeconds);
+      samples_[i] *=
+          EdgeFade(static_cast<double>(i) / rate_, length, kCueFadeSeconds, kCueFadeSeconds);
     }
     double peak = 0.0, energy = 0.0;
     for (const double sample : samples_) {
@@ -135,8 +136,7 @@ class Mix {
 
 // Harmonic colours.
 constexpr std::array kHollowWood{1.0, 0.0, 0.3};
-constexpr std::array kSquare{1.0, 0.0, 1 / 3.0, 0.0, 1 / 5.0, 0.0, 1 / 7.0,
-                                                   0.0, 1 / 9.0};
+constexpr std::array kSquare{1.0, 0.0, 1 / 3.0, 0.0, 1 / 5.0, 0.0, 1 / 7.0, 0.0, 1 / 9.0};
 constexpr std::array kBell{1.0, 0.4, 0.15};
 constexpr std::array kBrass{1.0, 0.6, 0.45, 0.3, 0.2, 0.12};
 constexpr std::array kReed{1.0, 0.5, 0.33, 0.25, 0.2};

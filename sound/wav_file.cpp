@@ -49,8 +49,8 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int
   }
   const Uint32 length = frames * frameBytes;
   SDL_AudioCVT converter;
-  const int needed = SDL_BuildAudioCVT(&converter, wav.spec.format, wav.spec.channels, wav.spec.freq,
-                                       AUDIO_S16SYS, 1, sampleRate);
+  const int needed = SDL_BuildAudioCVT(&converter, wav.spec.format, wav.spec.channels,
+                                       wav.spec.freq, AUDIO_S16SYS, 1, sampleRate);
   if (needed < 0) return std::nullopt;
   std::vector<Uint8> work(static_cast<std::size_t>(length) * (needed ? converter.len_mult : 1));
   std::memcpy(work.data(), wav.bytes.get(), length);
@@ -69,7 +69,8 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int
 
 }  // namespace
 
-std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file, int sampleRate) {
+std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file,
+                                                 int sampleRate) {
   if (!IsLoadableFile(file)) return std::nullopt;
   const std::optional<WavData> wav = ReadWav(file);
   if (!wav) return std::nullopt;

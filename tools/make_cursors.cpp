@@ -20,7 +20,18 @@ constexpr int samplesPerSide = 4;
 
 // The palette indexes of the cursors. Index 0 is black: with the AND bit set
 // it leaves the screen as it is.
-enum Ink : std::uint8_t { None, Outline, Steel, Spine, Edge, Bolster, Wood, WoodShade, Rivet, InkCount };
+enum Ink : std::uint8_t {
+  None,
+  Outline,
+  Steel,
+  Spine,
+  Edge,
+  Bolster,
+  Wood,
+  WoodShade,
+  Rivet,
+  InkCount
+};
 
 constexpr std::array<std::array<std::uint8_t, 3>, InkCount> palette{{
     {0, 0, 0},        // None
@@ -172,14 +183,16 @@ std::vector<std::uint8_t> cursorFile(const Picture& picture, HotSpot hot) {
   for (int y = side - 1; y >= 0; --y) {
     std::uint32_t row = 0;
     for (int x = 0; x < side; ++x) row |= std::uint32_t{picture[y][x] == None} << (31 - x);
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(row >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<std::uint8_t>(row >> shift));
   }
   return bytes;
 }
 
 bool writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
 }
 

@@ -106,7 +106,8 @@ int paletteIndexOf(QRgb pixel) {
   if (qAlpha(pixel) < 128) return 0;
   int nearest = 1;
   for (int index = 2; index < int(std::size(palette)); ++index) {
-    if (distance(pixel, palette[index].rgb()) < distance(pixel, palette[nearest].rgb())) nearest = index;
+    if (distance(pixel, palette[index].rgb()) < distance(pixel, palette[nearest].rgb()))
+      nearest = index;
   }
   return nearest;
 }
@@ -117,7 +118,8 @@ QImage indexedIcon(const QImage& drawn) {
   for (const QColor& colour : palette) table.push_back(colour.rgba());
   icon.setColorTable(table);
   for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) icon.setPixel(x, y, static_cast<uint>(paletteIndexOf(drawn.pixel(x, y))));
+    for (int x = 0; x < side; ++x)
+      icon.setPixel(x, y, static_cast<uint>(paletteIndexOf(drawn.pixel(x, y))));
   }
   return icon;
 }

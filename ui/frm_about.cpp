@@ -23,7 +23,8 @@ struct TitleLayout {
 constexpr TitleLayout titles[] = {
     {0, {"Vorzen!!", {24, 0, 97, 33}, yellow, smallTitlePixels, Alignment::Left}},
     {2, {"Tessavond", {3, 34, 313, 57}, yellow, largeTitlePixels, Alignment::Center}},
-    {3, {"Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), largeTitlePixels, Alignment::Center}},
+    {3,
+     {"Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), largeTitlePixels, Alignment::Center}},
     {1, {"Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), smallTitlePixels, Alignment::Left}},
 };
 
@@ -67,8 +68,11 @@ void frmAbout::layOutTitles() {
 // The stand-in face sets "by Malbreck" wider than the box it was laid out
 // for; slightly narrowed letters keep it on its one line.
 void frmAbout::layOutCredit() {
-  ui::LayOutTitle(Label2, {"by Malbreck", {96, 80, 121, 33}, Color::Rgb(255, 0, 255),
-                           smallTitlePixels, Alignment::Left});
+  ui::LayOutTitle(Label2, {"by Malbreck",
+                           {96, 80, 121, 33},
+                           Color::Rgb(255, 0, 255),
+                           smallTitlePixels,
+                           Alignment::Left});
   Label2.setFont({.family = ui::PGothic, .pixelSize = smallTitlePixels, .stretch = 87});
 }
 

@@ -42,7 +42,8 @@ OuterSizeTwips outerSizeOf(const forms::Form& form) {
 // The bytes up to the last line ending: what a read error leaves of whole lines.
 std::string_view wholeLines(std::string_view bytes) {
   const std::size_t lastEnding = bytes.rfind('\r');
-  return lastEnding == std::string_view::npos ? std::string_view{} : bytes.substr(0, lastEnding + 1);
+  return lastEnding == std::string_view::npos ? std::string_view{}
+                                              : bytes.substr(0, lastEnding + 1);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -191,13 +191,15 @@ TEST_F(AboutWindow, EveryWayOfClosingShowsTheMainWindowOnceAndDestroysTheAboutWi
     std::function<void(frmAbout&)> close;
   };
   const Way ways[] = {
-      {"OK clicked", [](frmAbout& about) { QTest::mouseClick(about.Command1.widget(), Qt::LeftButton); }},
+      {"OK clicked",
+       [](frmAbout& about) { QTest::mouseClick(about.Command1.widget(), Qt::LeftButton); }},
       {"Enter", [](frmAbout&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
       {"Space", [](frmAbout&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
       // A real close key cannot reach an offscreen window; closing the
       // widget is what the platform does for it and for the close box.
       {"the close box or the close key", [](frmAbout& about) { about.Me.window()->close(); }},
-      {"the platform's close request", [](frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
+      {"the platform's close request",
+       [](frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);

@@ -52,7 +52,9 @@ const VegetableLook looks[] = {
       {180 - 10, 44, boardBack, "no onion"}}},
 };
 
-void PrintTo(const VegetableLook& look, std::ostream* out) { *out << "vegetable " << look.objectNo; }
+void PrintTo(const VegetableLook& look, std::ostream* out) {
+  *out << "vegetable " << look.objectNo;
+}
 
 class BoardLook : public ::testing::TestWithParam<VegetableLook> {};
 
@@ -100,8 +102,8 @@ TEST(Board, CutMarksLieOverEverything) {
   LoadedMainWindow main;
   main.form->mnuGameStart_Click();
   for (int i = 0; i < 4; ++i) main.form->Timer1.Tick();
-  main.form->Main_MouseDown(forms::LeftButton, 0, 32, 20);  // the start line
-  main.form->Main_MouseDown(forms::LeftButton, 0, 36, 45);  // the onion's dark square
+  main.form->Main_MouseDown(forms::LeftButton, 0, 32, 20);     // the start line
+  main.form->Main_MouseDown(forms::LeftButton, 0, 36, 45);     // the onion's dark square
   main.form->Main_MouseDown(forms::LeftButton, 0, 120.4, 45);  // a grid line under the bar
   const QImage board = main.boardPicture();
   EXPECT_EQ(pixel(board, 32, 20), red);

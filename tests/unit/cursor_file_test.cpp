@@ -33,7 +33,8 @@ void put(Bytes& bytes, std::uint32_t value, int size) {
 }
 
 void poke(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < size; ++i)
+    bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // One bitmap row, highest bits first, padded to 4 bytes.
@@ -150,13 +151,16 @@ TEST(CursorFile, ReadsEveryDepthWithItsMaskRowsFromTheTop) {
       {"8 bits",
        {.bits = 8, .palette = {0x000000, 0xABCDEF}, .pixels = {1, 1, 1, 0, 0, 0}},
        {transparent, 0xFFABCDEF, 0xFFABCDEF, black, black, transparent}},
-      {"24 bits", {.bits = 24, .palette = {}, .pixels = {1, 2, 3, 4, 5, 0x00FF00}},
+      {"24 bits",
+       {.bits = 24, .palette = {}, .pixels = {1, 2, 3, 4, 5, 0x00FF00}},
        {transparent, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, transparent}},
       {"32 bits with no alpha take the mask",
        {.bits = 32, .palette = {}, .pixels = {1, 2, 3, 4, 5, 6}},
        {transparent, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, transparent}},
       {"32 bits with alpha ignore the mask",
-       {.bits = 32, .palette = {}, .pixels = {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
+       {.bits = 32,
+        .palette = {},
+        .pixels = {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
        {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
   };
   for (const Case& c : cases) {
@@ -190,7 +194,9 @@ TEST(CursorFile, RefusesBrokenFiles) {
     std::string name;
     std::function<void(Bytes&)> breakIt;
   };
-  const auto truncateTo = [](std::size_t size) { return [size](Bytes& bytes) { bytes.resize(size); }; };
+  const auto truncateTo = [](std::size_t size) {
+    return [size](Bytes& bytes) { bytes.resize(size); };
+  };
   const auto set = [](std::size_t at, std::uint32_t value, int size) {
     return [=](Bytes& bytes) { poke(bytes, at, value, size); };
   };
@@ -225,7 +231,8 @@ TEST(CursorFile, RefusesBrokenFiles) {
          cursor.palette.push_back(0x123456);
          bytes = CursorBytes(cursor);
        }},
-      {"a pixel beyond the palette", [](Bytes& bytes) { bytes = CursorBytes({.palette = {0x000000}}); }},
+      {"a pixel beyond the palette",
+       [](Bytes& bytes) { bytes = CursorBytes({.palette = {0x000000}}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -186,7 +186,8 @@ TEST(Faults, AFullDiskKeepsTheSavedScores) {
     GTEST_SKIP() << refused;
   std::string failure;
   UnwritableProgramDirectory window([&](const fs::path& dir) -> std::function<void()> {
-    auto mount = std::make_shared<PrivateMount>(PrivateMount::SmallDisk(dir, std::size_t{64} << 10));
+    auto mount =
+        std::make_shared<PrivateMount>(PrivateMount::SmallDisk(dir, std::size_t{64} << 10));
     failure = mount->failure();
     if (failure.empty()) {
       copyShippedData(dir);

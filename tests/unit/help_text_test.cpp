@@ -21,14 +21,18 @@ TEST(HelpText, BoxTextHasEveryLineDecodedAndEndedByCrLf) {
       {"a lone CR ends a line", "ab\rcd", "ab\r\ncd\r\n"},
       {"empty lines between endings", "a\r\r\n\rb", "a\r\n\r\n\r\nb\r\n"},
       {"a NUL byte stays in its line", "a\0b"s, "a\0b\r\n"s},
-      {"CP932, with 5C as a trail byte", "\x93\xFA\x96\x7B\r\n\x95\x5C\x83\x5C\r\n", "日本\r\n表ソ\r\n"},
+      {"CP932, with 5C as a trail byte", "\x93\xFA\x96\x7B\r\n\x95\x5C\x83\x5C\r\n",
+       "日本\r\n表ソ\r\n"},
       {"CP932 half-width katakana", "\xB1\xB2\r", "ｱｲ\r\n"},
       {"UTF-8", "日本\r\nabc", "日本\r\nabc\r\n"},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF日本\r\n", "日本\r\n"},
       {"a byte-order mark further on stays", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF\r\n"},
       {"UTF-8 only when all of the file is", "\xC3\xA9\x82\xA0", "ﾃｩあ\r\n"},
       {"an overlong form is no UTF-8", "\xC0\xAF", "ﾀｯ\r\n"},
-      {"bytes that start no CP932 character", "A\x80" "B\xFF\xA0\r\n", "A\uFFFDB\uFFFD\uFFFD\r\n"},
+      {"bytes that start no CP932 character",
+       "A\x80"
+       "B\xFF\xA0\r\n",
+       "A\uFFFDB\uFFFD\uFFFD\r\n"},
       {"a lead byte before the ending", "\x93\r\nX", "\uFFFD\r\nX\r\n"},
       {"a lead byte at the end", "\x93\xFA\x93", "日\uFFFD\r\n"},
       {"a lead byte with a bad trail byte", "\x93\x20", "\uFFFD \r\n"},
@@ -44,7 +48,8 @@ std::string rejoined(std::string_view file, const std::vector<std::string_view>&
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto endAt = std::size_t(lines[i].data() + lines[i].size() - file.data());
-    const auto nextAt = i + 1 < lines.size() ? std::size_t(lines[i + 1].data() - file.data()) : file.size();
+    const auto nextAt =
+        i + 1 < lines.size() ? std::size_t(lines[i + 1].data() - file.data()) : file.size();
     const std::string_view ending = file.substr(endAt, nextAt - endAt);
     EXPECT_TRUE(ending == "\r" || ending == "\r\n" || (ending.empty() && nextAt == file.size()))
         << "line " << i;
@@ -86,7 +91,8 @@ TEST(HelpText, DecodesATenMebibyteFileWhole) {
   const std::string box = ui::HelpBoxText(file);
 
   const std::size_t lines = file.size() / line.size();
-  EXPECT_EQ(box.size(), lines * std::string("日本 text\r\n").size() + std::string("\uFFFD\r\n").size());
+  EXPECT_EQ(box.size(),
+            lines * std::string("日本 text\r\n").size() + std::string("\uFFFD\r\n").size());
 }
 
 }  // namespace

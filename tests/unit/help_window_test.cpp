@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +30,8 @@ class HelpWindow : public ::testing::Test {
     return main.directory() / forms::PathFromUtf8("Readme-ｒ.txt");
   }
   void writeHelpFile(std::string_view bytes) const {
-    std::ofstream(helpFile(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(helpFile(), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   frmHelpDoc& open() {
     main.form->mnuHelpDocument_Click();
@@ -60,7 +61,10 @@ TEST_F(HelpWindow, ShowsEveryLineOfTheFileFollowedByCrLf) {
       {"empty lines stay", "\r\n\r\nend", "\r\n\r\nend\r\n"},
       {"CP932", "\x92\xB7\x94\x4B\r\n\x91\xE5\x8D\xAA", "長葱\r\n大根\r\n"},
       {"UTF-8", "ピーマン\r\n説明\r\n", "ピーマン\r\n説明\r\n"},
-      {"undecodable bytes", "a\xFF" "b\r\n", "a\uFFFDb\r\n"},
+      {"undecodable bytes",
+       "a\xFF"
+       "b\r\n",
+       "a\uFFFDb\r\n"},
   };
   for (const HelpFileCase& test : cases) {
     SCOPED_TRACE(test.what);
@@ -83,7 +87,8 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
       {"a directory", [](const auto& file) { std::filesystem::create_directory(file); },
        FileFailure::IsDirectory},
       // Reading the start of a process's own memory fails with an I/O error.
-      {"a read error", [](const auto& file) { std::filesystem::create_symlink("/proc/self/mem", file); },
+      {"a read error",
+       [](const auto& file) { std::filesystem::create_symlink("/proc/self/mem", file); },
        FileFailure::ReadError},
   };
   for (const FailingFileCase& test : cases) {

@@ -71,7 +71,8 @@ TEST(HighScores, ShowListsTheThreeBestScoresBetweenTheirCues) {
 }
 
 TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
-  LoadedMainWindow main([](const fs::path& dir) { writeFile(dir / "SCORE.TXT", " 9 \r\n 8 \r\n 7 \r\n"); });
+  LoadedMainWindow main(
+      [](const fs::path& dir) { writeFile(dir / "SCORE.TXT", " 9 \r\n 8 \r\n 7 \r\n"); });
   main.cues.clear();
 
   main.answerBoxes(forms::MsgBoxResult::No);
@@ -92,7 +93,8 @@ TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
 TEST(HighScores, AScoreFileThatIsAFolderIsReportedAndTheGameGoesOn) {
   LoadedMainWindow main([](const fs::path& dir) { fs::create_directory(dir / "SCORE.TXT"); });
   ASSERT_EQ(main.boxes.size(), 1u);
-  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
+  EXPECT_EQ(main.boxes[0].prompt,
+            "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
   EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::OkWarning);
   EXPECT_TRUE(main.form->Me.Visible());
   EXPECT_EQ(main.form->GameState, game::Idle);
@@ -110,7 +112,8 @@ TEST(HighScores, AFailedSaveOfANewBestKeepsItInMemoryAndTheOldFile) {
   for (int i = 0; i < 3; ++i) main.form->Timer1.Tick();
   EXPECT_GT(main.form->HiScore[0], 0);
   ASSERT_EQ(main.boxes.size(), 1u);
-  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
+  EXPECT_EQ(main.boxes[0].prompt,
+            "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
   EXPECT_TRUE(fs::is_directory(file));
   for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
   EXPECT_EQ(main.form->GameState, game::Idle) << "the game goes on to the reset";
@@ -119,12 +122,12 @@ TEST(HighScores, AFailedSaveOfANewBestKeepsItInMemoryAndTheOldFile) {
 // /proc/self/mem opens but fails to read at offset 0: a score file that is
 // there and cannot be read, even for root.
 TEST(HighScores, AnUnreadableScoreFileIsLeftAloneAndReported) {
-  LoadedMainWindow main([](const fs::path& dir) {
-    fs::create_symlink("/proc/self/mem", dir / "SCORE.TXT");
-  });
+  LoadedMainWindow main(
+      [](const fs::path& dir) { fs::create_symlink("/proc/self/mem", dir / "SCORE.TXT"); });
   const fs::path file = main.directory() / "SCORE.TXT";
   EXPECT_TRUE(fs::is_symlink(file)) << "not replaced";
   ASSERT_EQ(main.boxes.size(), 1u);
-  EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを読み込めませんでした。\r\nファイルを読み込めませんでした。");
+  EXPECT_EQ(main.boxes[0].prompt,
+            "ハイスコアを読み込めませんでした。\r\nファイルを読み込めませんでした。");
   EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
 }

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // One application object for the whole suite: the widgets under test are
 // real ones, on the offscreen platform unless QT_QPA_PLATFORM names another

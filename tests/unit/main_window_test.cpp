@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -5,7 +6,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "tests/unit/test_support.h"
 
@@ -96,8 +96,10 @@ TEST(MainWindow, HasTheFullMenuTree) {
             (std::vector<std::string>{"開始 F2", "-", "ハイスコア", "-", "終了"}));
   const QMenu* scores = topMenu(main, 0)->actions().at(2)->menu();
   ASSERT_NE(scores, nullptr);
-  EXPECT_EQ(itemsOf(scores), (std::vector<std::string>{"ハイスコア表示 F5", "-", "ハイスコア初期化"}));
-  EXPECT_EQ(itemsOf(topMenu(main, 1)), (std::vector<std::string>{"長葱 checked", "大根", "ピーマン"}));
+  EXPECT_EQ(itemsOf(scores),
+            (std::vector<std::string>{"ハイスコア表示 F5", "-", "ハイスコア初期化"}));
+  EXPECT_EQ(itemsOf(topMenu(main, 1)),
+            (std::vector<std::string>{"長葱 checked", "大根", "ピーマン"}));
   EXPECT_EQ(itemsOf(topMenu(main, 2)), (std::vector<std::string>{"説明 F1", "その他"}));
 }
 

@@ -48,7 +48,12 @@ TEST(ScoreFileTest, ReadsThreeFieldsOrStopsAtTheFirstThatFails) {
       {"minus then blank", "- 2\r\n2\r\n3\r\n", {0, 0, 0}, false},
       {"plus sign", "+5\r\n2\r\n3\r\n", {0, 0, 0}, false},
       {"double minus", "--5\r\n2\r\n3\r\n", {0, 0, 0}, false},
-      {"NUL byte", std::string("1\r\n\0" "2\r\n3\r\n", 9), {1, 0, 0}, false},
+      {"NUL byte",
+       std::string("1\r\n\0"
+                   "2\r\n3\r\n",
+                   9),
+       {1, 0, 0},
+       false},
   };
   for (const Case& c : cases) {
     const scores::ScoreFileContent content = ReadScoreFile(c.bytes);

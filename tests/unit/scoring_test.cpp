@@ -35,9 +35,9 @@ TEST(ScoringTest, SlicePointsRewardTheIdealWidthAndPunishShortfallsSquared) {
     std::int32_t points;
   };
   const Case cases[] = {
-      {kPepper, 7, 23},   {kPepper, 12, 18},   {kPepper, 5, -4},       {kPepper, 0, -49},
-      {kPepper, -3, -100}, {kOnion, 4, 26},    {kDaikon, 2, 28},       {kOnion, 3, -1},
-      {kPepper, 31, -1},  {kDaikon, -179, -32761},  {kDaikon, -185, -34969},
+      {kPepper, 7, 23},    {kPepper, 12, 18},       {kPepper, 5, -4},        {kPepper, 0, -49},
+      {kPepper, -3, -100}, {kOnion, 4, 26},         {kDaikon, 2, 28},        {kOnion, 3, -1},
+      {kPepper, 31, -1},   {kDaikon, -179, -32761}, {kDaikon, -185, -34969},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SlicePoints(c.ideal, c.width), c.points) << c.ideal << " / " << c.width;

@@ -22,7 +22,8 @@ using sound::SynthesizeCue;
 namespace fs = std::filesystem;
 
 constexpr int kRate = SdlCuePlayer::kSampleRate;
-const std::vector<std::string> kNamedCues = {"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+const std::vector<std::string> kNamedCues = {"GameStart", "don", "bu", "kuru",
+                                             "GameEnd",   "gyu", "pp"};
 const std::string kSomeUnknownCue = "no such cue";
 
 std::uint32_t BytesOf(const std::string& cue) {
@@ -215,10 +216,12 @@ TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
     const char* cue;
     int channels, bitsPerSample, rate;
   };
-  for (const Case& c : {Case{"don", 1, 16, kRate}, Case{"bu", 2, 8, 22050}, Case{"my cue", 1, 16, 48000}}) {
+  for (const Case& c :
+       {Case{"don", 1, 16, kRate}, Case{"bu", 2, 8, 22050}, Case{"my cue", 1, 16, 48000}}) {
     SCOPED_TRACE(c.cue);
     AssertTheWavIsTellableFrom(c.cue);
-    WriteWav(programDirectory_ / (std::string(c.cue) + ".wav"), c.channels, c.bitsPerSample, c.rate);
+    WriteWav(programDirectory_ / (std::string(c.cue) + ".wav"), c.channels, c.bitsPerSample,
+             c.rate);
     SdlCuePlayer player(programDirectory_);
     player.play(c.cue);
     EXPECT_LE(player.queuedBytes(), kWavBytes + 16);  // resampling may round by a few frames
@@ -245,9 +248,12 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
   const fs::path program = programDirectory_ / "program";
   fs::create_directories(program / "a");
   const std::vector<std::pair<std::string, fs::path>> traps = {
-      {"../x", programDirectory_ / "x.wav"}, {"a/b", program / "a" / "b.wav"},
-      {"a\\b", program / "a\\b.wav"},       {"..", program / "...wav"},
-      {".", program / "..wav"},             {"", program / ".wav"},
+      {"../x", programDirectory_ / "x.wav"},
+      {"a/b", program / "a" / "b.wav"},
+      {"a\\b", program / "a\\b.wav"},
+      {"..", program / "...wav"},
+      {".", program / "..wav"},
+      {"", program / ".wav"},
       {"c:d", program / "c:d.wav"}};
   AssertTheWavIsTellableFrom(kSomeUnknownCue);
   for (const auto& [cue, file] : traps) WriteWav(file, 1, 16, kRate);

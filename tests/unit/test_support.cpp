@@ -33,9 +33,7 @@ std::filesystem::path LoadedMainWindow::directory() const {
   return directory_.path().toStdString();
 }
 
-QImage LoadedMainWindow::picture() const {
-  return form->Me.client()->grab().toImage();
-}
+QImage LoadedMainWindow::picture() const { return form->Me.client()->grab().toImage(); }
 
 QImage LoadedMainWindow::boardPicture() const {
   // The board widget includes its one-pixel frame.

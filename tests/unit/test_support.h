@@ -5,11 +5,11 @@
 
 #include <QColor>
 #include <QImage>
-#include <ostream>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 

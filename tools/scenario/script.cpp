@@ -42,6 +42,13 @@ const forms::Menu* findMenu(const forms::Menu& menu, const std::string& name) {
   return nullptr;
 }
 
+Qt::MouseButton buttonNamed(const std::string& name) {
+  if (name == "left") return Qt::LeftButton;
+  if (name == "right") return Qt::RightButton;
+  if (name == "middle") return Qt::MiddleButton;
+  return Qt::NoButton;
+}
+
 }  // namespace
 
 // A window just shown gets the focus as it would on a desktop, and windows
@@ -96,7 +103,8 @@ std::string Script::execute(const std::vector<std::string>& words) {
   if (command == "tick" && arguments <= 1) {
     int count = 1;
     if (arguments == 1) {
-      const auto [end, error] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), count);
+      const auto [end, error] =
+          std::from_chars(words[1].data(), words[1].data() + words[1].size(), count);
       if (error != std::errc() || end != words[1].data() + words[1].size() || count < 0) {
         return "tick needs a count of 0 or more";
       }
@@ -133,7 +141,7 @@ std::string Script::menu(const std::string& name) {
 
 std::string Script::key(const std::string& name) {
   static const std::pair<const char*, Qt::Key> keys[] = {
-      {"F1", Qt::Key_F1}, {"F2", Qt::Key_F2}, {"F5", Qt::Key_F5},
+      {"F1", Qt::Key_F1},        {"F2", Qt::Key_F2},       {"F5", Qt::Key_F5},
       {"Enter", Qt::Key_Return}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}};
   for (const auto& [keyName, code] : keys) {
     if (name != keyName) continue;
@@ -157,12 +165,8 @@ std::string Script::mouse(const std::vector<std::string>& words) {
   if ((arguments != 2 && !withButton) || !parseNumber(words[1], x) || !parseNumber(words[2], y)) {
     return "needs X Y" + std::string(command == "press" ? " [left|right|middle]" : "");
   }
-  Qt::MouseButton button = Qt::LeftButton;
-  if (withButton) {
-    if (words[3] == "right") button = Qt::RightButton;
-    else if (words[3] == "middle") button = Qt::MiddleButton;
-    else if (words[3] != "left") return "unknown button";
-  }
+  const Qt::MouseButton button = withButton ? buttonNamed(words[3]) : Qt::LeftButton;
+  if (button == Qt::NoButton) return "unknown button";
   if (!form_.Me.Visible()) {
     transcript_.line("unavailable Main");
     return {};
@@ -183,7 +187,8 @@ std::string Script::mouse(const std::vector<std::string>& words) {
     buttonsHeld_ &= ~changed;
     if (changed == Qt::NoButton) changed = Qt::LeftButton;
   }
-  QMouseEvent event(type, local, local, global, changed, Qt::MouseButtons(buttonsHeld_), Qt::NoModifier);
+  QMouseEvent event(type, local, local, global, changed, Qt::MouseButtons(buttonsHeld_),
+                    Qt::NoModifier);
   QApplication::sendEvent(board, &event);
   return {};
 }
@@ -208,7 +213,8 @@ std::string Script::window(const std::vector<std::string>& words) {
       return {};
     }
     const QSize frame = target->frameGeometry().size() - target->geometry().size();
-    target->resize(static_cast<int>(width) - frame.width(), static_cast<int>(height) - frame.height());
+    target->resize(static_cast<int>(width) - frame.width(),
+                   static_cast<int>(height) - frame.height());
     return {};
   }
   if (command == "shot" && words.size() == 3) {

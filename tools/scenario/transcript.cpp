@@ -9,16 +9,25 @@
 
 namespace {
 
+// The length and the smallest code point of a UTF-8 sequence, by its lead byte.
+struct Utf8Lead {
+  std::size_t length;
+  char32_t lowest;
+};
+
+Utf8Lead utf8Lead(unsigned char lead) {
+  if (lead < 0x80) return {1, 0};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80};
+  if (lead >= 0xE0 && lead <= 0xEF) return {3, 0x800};
+  if (lead >= 0xF0 && lead <= 0xF4) return {4, 0x10000};
+  return {0, 0};
+}
+
 // Length of the valid UTF-8 sequence at the start of `text`, or 0.
 std::size_t utf8Length(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  char32_t lowest = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, lowest = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, lowest = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, lowest = 0x10000;
-  else return 0;
+  const auto [length, lowest] = utf8Lead(lead);
+  if (length <= 1) return length;
   if (text.size() < length) return 0;
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -28,6 +37,17 @@ std::size_t utf8Length(std::string_view text) {
   }
   if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return length;
+}
+
+// The escape of a character the transcript writes as two, or nothing.
+const char* escapeOf(char c) {
+  switch (c) {
+    case '\r': return "\\r";
+    case '\n': return "\\n";
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    default: return nullptr;
+  }
 }
 
 std::string formatNumber(double value) {
@@ -47,16 +67,14 @@ bool isMember(const forms::Drawable& item, const forms::ControlArray<Control>& f
 std::string Quoted(std::string_view text) {
   std::string result = "\"";
   while (!text.empty()) {
-    const char c = text[0];
     const std::size_t length = utf8Length(text);
-    if (c == '\r') result += "\\r";
-    else if (c == '\n') result += "\\n";
-    else if (c == '"') result += "\\\"";
-    else if (c == '\\') result += "\\\\";
-    else if (length > 0) result.append(text.substr(0, length));
-    else {
+    if (const char* escape = escapeOf(text[0])) {
+      result += escape;
+    } else if (length > 0) {
+      result.append(text.substr(0, length));
+    } else {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[0]));
       result += escaped;
     }
     text.remove_prefix(length > 0 ? length : 1);
