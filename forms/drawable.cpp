@@ -21,7 +21,7 @@ void Surface::remove(Drawable& item) { std::erase(order_, &item); }
 void Surface::bringToFront(Drawable& item) {
   remove(item);
   add(item);
-  invalidate(item.bounds());
+  if (item.Visible()) invalidate(item.bounds());
 }
 
 void Surface::paint(QPainter& painter) const {

@@ -54,12 +54,13 @@ class Drawable {
   virtual Box bounds() const = 0;
 
  protected:
-  // Runs a change of the item's look, repainting where it was and where it is.
+  // Runs a change of the item's look, repainting where it was and where it
+  // is; a hidden item was and is nowhere.
   template <class Change>
   void change(Change&& apply) {
-    surface_.invalidate(bounds());
+    if (visible_) surface_.invalidate(bounds());
     apply();
-    surface_.invalidate(bounds());
+    if (visible_) surface_.invalidate(bounds());
   }
   Surface& surface() const { return surface_; }
   // A member made at run time starts hidden; nobody assigned that.
