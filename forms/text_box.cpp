@@ -1,6 +1,8 @@
 #include "forms/text_box.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTimer>
 
 #include "forms/form.h"
 #include "forms/observer.h"
@@ -8,8 +10,38 @@
 
 namespace forms {
 
+namespace {
+// Lines the box takes in one go; a long text goes in piece by piece.
+constexpr int linesAtOnce = 2000;
+}  // namespace
+
+// The box lays out every line it holds, which takes a while for a long
+// text: the window shows the first lines at once, and the rest follows in
+// the background while the user reads.
 struct TextBox::Widgets {
   QPlainTextEdit* edit = nullptr;
+  QString shown;
+  qsizetype placed = 0;
+
+  void placeMore() {
+    if (placed >= shown.size()) return;
+    qsizetype end = placed;
+    for (int line = 0; line < linesAtOnce && end >= 0; ++line) {
+      end = shown.indexOf(QLatin1Char('\n'), end);
+      if (end >= 0) ++end;
+    }
+    if (end < 0) end = shown.size();
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(shown.mid(placed, end - placed));
+    placed = end;
+    if (placed < shown.size()) {
+      QTimer::singleShot(0, edit, [this] { placeMore(); });
+    } else {
+      shown.clear();
+      placed = 0;
+    }
+  }
 };
 
 TextBox::TextBox(Form& form, std::string name)
@@ -21,6 +53,7 @@ TextBox::TextBox(Form& form, std::string name)
   edit->setLineWrapMode(QPlainTextEdit::NoWrap);
   edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit->setUndoRedoEnabled(false);
   widgets_->edit = edit;
 }
 
@@ -29,9 +62,11 @@ TextBox::~TextBox() = default;
 void TextBox::setText(std::string text) {
   text_ = std::move(text);
   // The widget breaks lines at LF alone; CR LF in the text is one break.
-  QString shown = toQString(text_);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  widgets_->edit->setPlainText(shown);
+  widgets_->shown = toQString(text_);
+  widgets_->shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  widgets_->placed = 0;
+  widgets_->edit->clear();
+  widgets_->placeMore();
   observer().textSet(*this);
 }
 
