@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/xvfb/child_process.h"
+
 // What the kernel reports of a program once it has ended.
 struct EndedProcess {
   int waitStatus = 0;
@@ -14,31 +16,23 @@ struct EndedProcess {
   std::chrono::microseconds cpuTime{0};
 };
 
-// A program started by a benchmark and reaped with wait4, so that its peak
-// resident memory and CPU time come from the kernel's own accounting. It
-// never outlives the benchmark: the destructor kills and reaps it, and the
-// kernel kills it when the benchmark dies.
+// A program started by a benchmark, with what the kernel reports of it once
+// it has ended. It never outlives the benchmark (see ChildProcess).
 class MeasuredProcess {
  public:
   // Runs argv[0] (a path) with exactly `environment`.
-  MeasuredProcess(const std::vector<std::string>& argv,
-                  const std::vector<std::string>& environment);
-  ~MeasuredProcess();
-  MeasuredProcess(const MeasuredProcess&) = delete;
-  MeasuredProcess& operator=(const MeasuredProcess&) = delete;
+  MeasuredProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+      : child_(argv, environment) {}
 
-  pid_t pid() const { return pid_; }
-  // When fork was called: the start of every wall time measured from outside.
-  std::chrono::steady_clock::time_point started() const { return started_; }
+  pid_t pid() const { return child_.pid(); }
+  std::chrono::steady_clock::time_point started() const { return child_.started(); }
 
   // Nothing while the program still runs.
   std::optional<EndedProcess> ended();
   std::optional<EndedProcess> waitForEnd(std::chrono::milliseconds timeout);
 
  private:
-  pid_t pid_ = -1;
-  std::chrono::steady_clock::time_point started_;
-  std::optional<EndedProcess> ended_;
+  ChildProcess child_;
 };
 
 // This process's environment with `set` ("NAME=value") in place of any

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pipe2(errorPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe: " + std::string(strerror(errno)));
   const pid_t parent = getpid();
+  started_ = std::chrono::steady_clock::now();
   pid_ = fork();
   if (pid_ == 0) ExecChild(parent, args.data(), envp.data(), errorPipe[1]);
   const int forkError = errno;
@@ -78,8 +80,12 @@ ChildProcess::~ChildProcess() {
 
 std::optional<int> ChildProcess::exitStatus() {
   if (status_) return status_;
-  int status;
-  if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  int status = 0;
+  rusage used{};
+  if (wait4(pid_, &status, WNOHANG, &used) == pid_) {
+    status_ = status;
+    usage_ = used;
+  }
   return status_;
 }
 

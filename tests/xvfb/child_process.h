@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -18,13 +19,21 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
+  // When fork was called: the start of every wall time measured from outside.
+  std::chrono::steady_clock::time_point started() const { return started_; }
+
   // The wait status once the program has ended; nothing while it runs.
   std::optional<int> exitStatus();
   std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+  // The kernel's account of what the program used, once it has ended.
+  const std::optional<rusage>& usage() const { return usage_; }
 
  private:
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
   std::optional<int> status_;
+  std::optional<rusage> usage_;
 };
 
 // "exited with status 3", "killed by signal 11".
