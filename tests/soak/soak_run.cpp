@@ -6,6 +6,7 @@
 
 #include "app/form1.h"
 #include "forms/program.h"
+#include "tests/crash/score_tables.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The file as it must read: one line a score, a sign or a space, the digits,
-// a space, CR LF. Written here from the rule, not by the game's writer.
-std::string expectedFile(const scores::HiScoreTable& table) {
-  std::string text;
-  for (const std::int16_t value : table) {
-    text += value < 0 ? '-' : ' ';
-    text += std::to_string(value < 0 ? -int{value} : int{value});
-    text += " \r\n";
-  }
-  return text;
 }
 
 std::string tableText(const scores::HiScoreTable& table) {
@@ -171,7 +160,7 @@ std::string SoakRun::checkSaved() const {
   }
   std::ifstream in(forms::ProgramFile("SCORE.TXT"), std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), {}};
-  if (file != expectedFile(best_)) {
+  if (file != FileHolding(best_)) {
     return "SCORE.TXT holds " + Quoted(file) + " for HiScore " + tableText(best_);
   }
   return {};
