@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sound/cue_synth.h"
+#include "sound/sdl_library.h"
 #include "sound/wav_file.h"
 
 namespace sound {
@@ -36,24 +37,24 @@ SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory)
     : programDirectory_(std::move(programDirectory)) {}
 
 SdlCuePlayer::~SdlCuePlayer() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) Sdl()->CloseAudioDevice(device_);
+  if (audioInitialised_) Sdl()->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlCuePlayer::play(const std::string& cue) {
   if (!ensureDevice()) return;
   const std::vector<std::int16_t>& samples = soundOf(cue);
-  SDL_ClearQueuedAudio(device_);
+  Sdl()->ClearQueuedAudio(device_);
   const auto bytes = static_cast<Uint32>(samples.size() * sizeof(std::int16_t));
-  if (SDL_QueueAudio(device_, samples.data(), bytes) != 0) dropDevice();
+  if (Sdl()->QueueAudio(device_, samples.data(), bytes) != 0) dropDevice();
 }
 
 std::uint32_t SdlCuePlayer::queuedBytes() const {
-  return device_ == 0 ? 0 : SDL_GetQueuedAudioSize(device_);
+  return device_ == 0 ? 0 : Sdl()->GetQueuedAudioSize(device_);
 }
 
 bool SdlCuePlayer::ensureDevice() {
-  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) dropDevice();
+  if (device_ != 0 && Sdl()->GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) dropDevice();
   if (device_ != 0) return true;
   if (lastFailure_ && std::chrono::steady_clock::now() - *lastFailure_ < kReopenDelay) return false;
   if (openDevice()) return true;
@@ -62,9 +63,11 @@ bool SdlCuePlayer::ensureDevice() {
 }
 
 bool SdlCuePlayer::openDevice() {
+  const SdlLibrary* sdl = Sdl();
+  if (sdl == nullptr) return false;
   if (!audioInitialised_) {
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vorzen!!Tessavond");
-    audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vorzen!!Tessavond");
+    audioInitialised_ = sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioInitialised_) return false;
   }
   SDL_AudioSpec wanted{};
@@ -74,14 +77,14 @@ bool SdlCuePlayer::openDevice() {
   wanted.samples = kDeviceBufferFrames;
   // No allowed changes: SDL converts our format to the device's itself, so
   // every queued byte is in the format the sounds were made in.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  device_ = sdl->OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device_ == 0) return false;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl->PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlCuePlayer::dropDevice() {
-  SDL_CloseAudioDevice(device_);
+  Sdl()->CloseAudioDevice(device_);
   device_ = 0;
   lastFailure_ = std::chrono::steady_clock::now();
 }

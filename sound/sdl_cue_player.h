@@ -15,8 +15,9 @@ namespace sound {
 // Plays cues through the SDL2 audio subsystem, one at a time: a new cue cuts
 // off the one still playing. A file "<cue>.wav" in the program directory
 // replaces the built-in sound of that cue. Without a working audio device
-// every cue is silent. The device opens on the first cue, not on
-// construction, so that creating a player costs nothing at start-up.
+// every cue is silent, as it is when SDL2 itself cannot be loaded. SDL and
+// the device are loaded on the first cue, not on construction, so that
+// creating a player costs nothing at start-up.
 class SdlCuePlayer final : public CuePlayer {
  public:
   // Cues are queued as 16-bit mono at this rate; SDL converts them to

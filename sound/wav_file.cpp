@@ -6,6 +6,8 @@
 #include <memory>
 #include <system_error>
 
+#include "sound/sdl_library.h"
+
 namespace sound {
 namespace {
 
@@ -16,7 +18,7 @@ constexpr Uint32 kLongestWavSeconds = 60;
 
 struct WavData {
   SDL_AudioSpec spec{};
-  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> bytes{nullptr, SDL_FreeWAV};
+  std::unique_ptr<Uint8, decltype(SdlLibrary::FreeWAV)> bytes{nullptr, nullptr};
   Uint32 length = 0;
 };
 
@@ -27,20 +29,21 @@ bool IsLoadableFile(const std::filesystem::path& file) {
   return !error && size <= kLargestWavBytes;
 }
 
-std::optional<WavData> ReadWav(const std::filesystem::path& file) {
+std::optional<WavData> ReadWav(const SdlLibrary& sdl, const std::filesystem::path& file) {
   const std::u8string name = file.u8string();
+  SDL_RWops* stream = sdl.RWFromFile(reinterpret_cast<const char*>(name.c_str()), "rb");
+  if (stream == nullptr) return std::nullopt;
   WavData wav;
   Uint8* bytes = nullptr;
-  if (SDL_LoadWAV(reinterpret_cast<const char*>(name.c_str()), &wav.spec, &bytes, &wav.length) ==
-      nullptr) {
-    return std::nullopt;
-  }
-  wav.bytes.reset(bytes);
+  // The 1 hands the stream to SDL, which closes it whether or not it reads.
+  if (sdl.LoadWAV_RW(stream, 1, &wav.spec, &bytes, &wav.length) == nullptr) return std::nullopt;
+  wav.bytes = {bytes, sdl.FreeWAV};
   return wav;
 }
 
 // Converts whole frames only: SDL's converter expects no partial frame.
-std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int sampleRate) {
+std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, const WavData& wav,
+                                                         int sampleRate) {
   const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wav.spec.format) / 8 * wav.spec.channels;
   if (frameBytes == 0 || wav.spec.freq <= 0) return std::nullopt;
   const Uint32 frames = wav.length / frameBytes;
@@ -49,7 +52,7 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int
   }
   const Uint32 length = frames * frameBytes;
   SDL_AudioCVT converter;
-  const int needed = SDL_BuildAudioCVT(&converter, wav.spec.format, wav.spec.channels,
+  const int needed = sdl.BuildAudioCVT(&converter, wav.spec.format, wav.spec.channels,
                                        wav.spec.freq, AUDIO_S16SYS, 1, sampleRate);
   if (needed < 0) return std::nullopt;
   std::vector<Uint8> work(static_cast<std::size_t>(length) * (needed ? converter.len_mult : 1));
@@ -58,7 +61,7 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int
   if (needed) {
     converter.buf = work.data();
     converter.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&converter) != 0) return std::nullopt;
+    if (sdl.ConvertAudio(&converter) != 0) return std::nullopt;
     convertedBytes = static_cast<std::size_t>(converter.len_cvt);
   }
   std::vector<std::int16_t> samples(convertedBytes / sizeof(std::int16_t));
@@ -71,10 +74,11 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int
 
 std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file,
                                                  int sampleRate) {
-  if (!IsLoadableFile(file)) return std::nullopt;
-  const std::optional<WavData> wav = ReadWav(file);
+  const SdlLibrary* sdl = Sdl();
+  if (sdl == nullptr || !IsLoadableFile(file)) return std::nullopt;
+  const std::optional<WavData> wav = ReadWav(*sdl, file);
   if (!wav) return std::nullopt;
-  return ConvertToMono16(*wav, sampleRate);
+  return ConvertToMono16(*sdl, *wav, sampleRate);
 }
 
 }  // namespace sound

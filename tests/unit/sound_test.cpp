@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "sound/cue_synth.h"
 #include "sound/sdl_cue_player.h"
+#include "sound/sdl_library.h"
 
 namespace {
 
@@ -188,16 +188,18 @@ class SoundPlayer : public ::testing::Test {
 };
 
 TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
-  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
+  const sound::SdlLibrary* sdl = sound::Sdl();
+  ASSERT_NE(sdl, nullptr) << "SDL2 is installed where the tests run";
+  ASSERT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
   {
     SdlCuePlayer player(programDirectory_);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_EQ(player.queuedBytes(), 0u);
     player.play("don");
-    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_NE(sdl->WasInit(SDL_INIT_AUDIO), 0u);
     ExpectQueued(player, BytesOf("don"));
   }
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
@@ -266,7 +268,8 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
 }
 
 TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
-  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
+  ASSERT_EQ(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u)
+      << "another part of the program holds SDL audio";
   SdlCuePlayer player(programDirectory_);
   {
     ScopedEnvironment noDriver("SDL_AUDIODRIVER", "no-such-driver");
@@ -278,6 +281,14 @@ TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
   // A working driver now, but a failed device is not tried again on every cue.
   player.play("don");
   EXPECT_EQ(player.queuedBytes(), 0u);
+}
+
+// Without SDL2 the player is silent; a library that is there but lacks one
+// of the functions must not be half used either.
+TEST(SdlLibraryLoading, FailsWhenTheLibraryOrAnyOfItsFunctionsIsMissing) {
+  EXPECT_FALSE(sound::OpenSdlLibrary("libtessavond-no-such-library.so.0"));
+  EXPECT_FALSE(sound::OpenSdlLibrary("libm.so.6"));
+  EXPECT_TRUE(sound::OpenSdlLibrary("libSDL2-2.0.so.0"));
 }
 
 }  // namespace
