@@ -17,7 +17,7 @@ constexpr std::uintmax_t kLargestWavBytes = 16 * 1024 * 1024;
 constexpr Uint32 kLongestWavSeconds = 60;
 
 struct WavData {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec audio{};
   std::unique_ptr<Uint8, decltype(SdlLibrary::FreeWAV)> bytes{nullptr, nullptr};
   Uint32 length = 0;
 };
@@ -36,7 +36,7 @@ std::optional<WavData> ReadWav(const SdlLibrary& sdl, const std::filesystem::pat
   WavData wav;
   Uint8* bytes = nullptr;
   // The 1 hands the stream to SDL, which closes it whether or not it reads.
-  if (sdl.LoadWAV_RW(stream, 1, &wav.spec, &bytes, &wav.length) == nullptr) return std::nullopt;
+  if (sdl.LoadWAV_RW(stream, 1, &wav.audio, &bytes, &wav.length) == nullptr) return std::nullopt;
   wav.bytes = {bytes, sdl.FreeWAV};
   return wav;
 }
@@ -44,16 +44,16 @@ std::optional<WavData> ReadWav(const SdlLibrary& sdl, const std::filesystem::pat
 // Converts whole frames only: SDL's converter expects no partial frame.
 std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, const WavData& wav,
                                                          int sampleRate) {
-  const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wav.spec.format) / 8 * wav.spec.channels;
-  if (frameBytes == 0 || wav.spec.freq <= 0) return std::nullopt;
+  const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wav.audio.format) / 8 * wav.audio.channels;
+  if (frameBytes == 0 || wav.audio.freq <= 0) return std::nullopt;
   const Uint32 frames = wav.length / frameBytes;
-  if (frames == 0 || frames / static_cast<Uint32>(wav.spec.freq) >= kLongestWavSeconds) {
+  if (frames == 0 || frames / static_cast<Uint32>(wav.audio.freq) >= kLongestWavSeconds) {
     return std::nullopt;
   }
   const Uint32 length = frames * frameBytes;
   SDL_AudioCVT converter;
-  const int needed = sdl.BuildAudioCVT(&converter, wav.spec.format, wav.spec.channels,
-                                       wav.spec.freq, AUDIO_S16SYS, 1, sampleRate);
+  const int needed = sdl.BuildAudioCVT(&converter, wav.audio.format, wav.audio.channels,
+                                       wav.audio.freq, AUDIO_S16SYS, 1, sampleRate);
   if (needed < 0) return std::nullopt;
   std::vector<Uint8> work(static_cast<std::size_t>(length) * (needed ? converter.len_mult : 1));
   std::memcpy(work.data(), wav.bytes.get(), length);
