@@ -394,7 +394,8 @@ TEST(Faults, AMessageBoxWhileTheTimerRunsHoldsTheGameUntilItCloses) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000)) << "no box opened";
   EXPECT_EQ(seen.text.toStdString(),
-            "ハイスコアを保存できませんでした。\nファイルではなくフォルダーです。");
+            "ハイスコアを保存できませんでした。\n読み込めないファイルは上書きしません。\n"
+            "ファイルではなくフォルダーです。");
   EXPECT_EQ(seen.icon, QMessageBox::Warning);
   EXPECT_EQ(seen.state, game::Finished) << "no tick ran inside the box";
   EXPECT_EQ(seen.waitCount, 0);

@@ -1,7 +1,13 @@
 #include "tests/unit/test_support.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QWidget>
+#include <stdexcept>
 
 #include "forms/program.h"
 #include "forms/timer.h"
@@ -57,4 +63,28 @@ int windowsNamed(const char* name) {
 
 void PrintTo(const QColor& color, std::ostream* out) {
   *out << "RGB(" << color.red() << ", " << color.green() << ", " << color.blue() << ")";
+}
+
+void MakeFifo(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("mkfifo " + path.string());
+}
+
+// The socket is closed at once: the name stays in the folder, with no one
+// listening behind it.
+void MakeSocket(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) throw std::runtime_error("socket path");
+  path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound =
+      socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (socket >= 0) ::close(socket);
+  if (!bound) throw std::runtime_error("socket " + path.string());
+}
+
+void MakeLinkLoop(const std::filesystem::path& path) {
+  const std::filesystem::path other = path.string() + ".loop";
+  std::filesystem::create_symlink(other.filename(), path);
+  std::filesystem::create_symlink(path.filename(), other);
 }
