@@ -73,8 +73,10 @@ TEST(FileIo, OnlyARegularFileIsReadOrReplaced) {
     const forms::FileRead read = forms::ReadFileStart(file, 4096);
     EXPECT_EQ(read.failure, test.failure);
     EXPECT_EQ(read.bytes, "");
-    const bool isDevice = test.failure == FileFailure::IsDevice;
-    if (!isDevice) EXPECT_EQ(forms::SaveFileAtomically(file, "new"), test.failure);
+    // A real device is never written to, not even by a test that expects no write.
+    if (test.failure != FileFailure::IsDevice) {
+      EXPECT_EQ(forms::SaveFileAtomically(file, "new"), test.failure);
+    }
     EXPECT_TRUE(test.untouched(file));
   }
 }
