@@ -160,13 +160,7 @@ TEST(FileIo, ASaveWritesInPlaceWhereOnlyTheFileMayBeWritten) {
     expectASaveInASharedFolder(dir);
   } else {
     fs::permissions(dir, fs::perms(0755));
-    const std::string program = fs::read_symlink("/proc/self/exe");
-    const std::string command =
-        std::string(kSharedFolder) + "='" + dir.string() +
-        "' setpriv --reuid=nobody --regid=nogroup --clear-groups '" + program +
-        "' --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
-        "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(PassesAsNobody(kSharedFolder, dir.string()));
   }
   fs::permissions(dir, fs::perms(0755));
 }

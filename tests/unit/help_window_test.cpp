@@ -104,8 +104,12 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
   }
 }
 
+// Root reads a file whatever its permissions: the test runs as nobody then.
 TEST_F(HelpWindow, ShowsAccessDeniedForAFileItMayNotRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  if (geteuid() == 0) {
+    EXPECT_TRUE(PassesAsNobody());
+    return;
+  }
   writeHelpFile("secret\r\n");
   std::filesystem::permissions(helpFile(), std::filesystem::perms::none);
   EXPECT_EQ(open().Text1.Text(), errorText(FileFailure::AccessDenied));
