@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/form1.h"
 #include "forms/program.h"
+#include "game/form1.h"
 #include "sound/sdl_cue_player.h"
 
 namespace {

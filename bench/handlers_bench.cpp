@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
-#include "app/form1.h"
 #include "forms/message_box.h"
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "game/form1.h"
 #include "paint_recorder.h"
 #include "report.h"
 #include "ui/frm_help_doc.h"

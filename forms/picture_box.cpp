@@ -11,13 +11,13 @@
 #include <map>
 #include <optional>
 
-#include "forms/cursor_file.h"
 #include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/handler_scope.h"
 #include "forms/line.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
+#include "rules/cursor_file.h"
 
 namespace forms {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "forms/cursor_file.h"
+#include "rules/cursor_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto picture = forms::ReadCursorFile(std::span<const std::uint8_t>(data, size));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/help_text.h"
+#include "rules/help_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 
 namespace {
 

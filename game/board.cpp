@@ -1,8 +1,8 @@
 // The board's fixed content: the grid, the chosen vegetable and the goal
 // line; and the vegetable menu.
 
-#include "app/form1.h"
-#include "game/number_text.h"
+#include "game/form1.h"
+#include "rules/number_text.h"
 
 void Form1::ShowLine() {
   Me.Refresh();

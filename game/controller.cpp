@@ -1,9 +1,9 @@
 // The game controller: start-up, the reset, the Start and End commands and
 // the timer that carries a game from state to state.
 
-#include "app/form1.h"
 #include "forms/program.h"
-#include "game/number_text.h"
+#include "game/form1.h"
+#include "rules/number_text.h"
 
 using namespace game;
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/form1.h"
 #include "forms/program.h"
-#include "game/number_text.h"
+#include "game/form1.h"
+#include "rules/number_text.h"
 
 using namespace game;
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "app/form1.h"
-#include "game/number_text.h"
-#include "game/scoring.h"
+#include "game/form1.h"
+#include "rules/number_text.h"
+#include "rules/scoring.h"
 
 void Form1::ScoreShow() {
   const std::span<const std::int16_t> cuts(CutPos.data(), static_cast<std::size_t>(CutCount) + 1);

@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-#include "app/form1.h"
 #include "forms/file_io.h"
 #include "forms/message_box.h"
 #include "forms/program.h"
-#include "scores/hiscore_list.h"
+#include "game/form1.h"
+#include "rules/hiscore_list.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/frm_about.h"
 
-#include "app/form1.h"
+#include "game/form1.h"
 #include "ui/title_label.h"
 
 using forms::Alignment;

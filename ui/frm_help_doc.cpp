@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "app/form1.h"
 #include "forms/program.h"
-#include "ui/help_text.h"
+#include "game/form1.h"
+#include "rules/help_text.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/form1.h"
 #include "forms/message_box.h"
 #include "forms/program.h"
+#include "game/form1.h"
 #include "tests/crash/score_tables.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 
 scores::HiScoreTable TableNumber(std::uint32_t number);
 

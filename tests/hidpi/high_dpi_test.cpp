@@ -10,8 +10,8 @@
 #include <iterator>
 #include <vector>
 
-#include "forms/cursor_file.h"
 #include "forms/program.h"
+#include "rules/cursor_file.h"
 #include "tests/unit/test_support.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/form1.h"
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "game/form1.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"

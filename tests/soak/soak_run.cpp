@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/form1.h"
 #include "forms/program.h"
+#include "game/form1.h"
 #include "tests/crash/score_tables.h"
 
 namespace {

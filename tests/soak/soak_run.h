@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 #include "tests/soak/random_play.h"
 #include "tools/scenario/script.h"
 #include "tools/scenario/transcript.h"

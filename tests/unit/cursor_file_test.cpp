@@ -1,4 +1,4 @@
-#include "forms/cursor_file.h"
+#include "rules/cursor_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/help_text.h"
+#include "rules/help_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scores/hiscore_list.h"
+#include "rules/hiscore_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 
 #include <gtest/gtest.h>
 

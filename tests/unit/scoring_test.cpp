@@ -1,4 +1,4 @@
-#include "game/scoring.h"
+#include "rules/scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
 #include "forms/message_box.h"
+#include "game/form1.h"
 #include "sound/cue_player.h"
 
 class CueRecorder final : public sound::CuePlayer {

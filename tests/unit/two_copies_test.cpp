@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 #include "tests/unit/test_support.h"
 
 namespace {

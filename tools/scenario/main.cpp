@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/form1.h"
 #include "forms/message_box.h"
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "game/form1.h"
 #include "tools/scenario/script.h"
 #include "tools/scenario/transcript.h"
 

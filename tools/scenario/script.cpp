@@ -9,7 +9,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/form1.h"
+#include "game/form1.h"
 #include "tools/scenario/transcript.h"
 
 namespace {

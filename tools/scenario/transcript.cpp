@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <ostream>
 
-#include "app/form1.h"
 #include "forms/program.h"
 #include "forms/text_box.h"
+#include "game/form1.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "forms/shape.h"
 #include "forms/timer.h"
 #include "game/game_state.h"
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 #include "sound/cue_player.h"
 
 class frmHelpDoc;

@@ -1,9 +1,9 @@
-#include "scores/hiscore_list.h"
+#include "rules/hiscore_list.h"
 
 #include <cstddef>
 #include <string_view>
 
-#include "game/number_text.h"
+#include "rules/number_text.h"
 
 namespace scores {
 

@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "game/form1.h"
 
 #include "forms/program.h"
 #include "ui/frm_about.h"

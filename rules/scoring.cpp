@@ -1,4 +1,4 @@
-#include "game/scoring.h"
+#include "rules/scoring.h"
 
 #include <algorithm>
 #include <limits>

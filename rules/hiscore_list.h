@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "scores/score_file.h"
+#include "rules/score_file.h"
 
 namespace scores {
 
