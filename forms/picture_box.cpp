@@ -11,13 +11,13 @@
 #include <map>
 #include <optional>
 
+#include "forms/cursor_image.h"
 #include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/handler_scope.h"
 #include "forms/line.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
-#include "rules/cursor_file.h"
 
 namespace forms {
 
@@ -41,11 +41,7 @@ int shiftOf(Qt::KeyboardModifiers modifiers) {
   return result;
 }
 
-// A knife picture as its file gives it, one image pixel to a logical pixel.
-struct KnifePicture {
-  QImage image;
-  QPoint hotSpot;
-};
+using KnifePicture = CursorImage;
 
 // Far above the largest cursor (256 pixels a side in 32 bits, with its mask):
 // whatever the file holds beyond is not read.
@@ -56,15 +52,8 @@ constexpr std::size_t largestCursorFile = 1 << 20;
 std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
   const FileRead read = ReadFileStart(file, largestCursorFile);
   if (read.failure != FileFailure::None) return std::nullopt;
-  const auto picture = ReadCursorFile(
+  return DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
-  if (!picture) return std::nullopt;
-  QImage image(picture->width, picture->height, QImage::Format_ARGB32);
-  auto pixel = picture->argb.begin();
-  for (int y = 0; y < picture->height; ++y) {
-    for (int x = 0; x < picture->width; ++x) image.setPixel(x, y, *pixel++);
-  }
-  return KnifePicture{image, {picture->hotX, picture->hotY}};
 }
 
 // On a high-density screen the platform would stretch a one-to-one cursor

@@ -3,24 +3,21 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace forms {
 
-struct CursorPicture {
-  int width = 0, height = 0;        // pixels
-  int hotX = 0, hotY = 0;           // hot spot, from the file's directory entry
-  std::vector<std::uint32_t> argb;  // width*height pixels, row by row from the top, 0xAARRGGBB
+// What a cursor file says about its picture beside the picture itself: image
+// readers decode the pixels but leave out the hot spot.
+struct CursorHotSpot {
+  int width = 0, height = 0;  // pixels, as the directory entry declares them
+  int x = 0, y = 0;           // inside the picture
 };
 
-// A Windows cursor file (.cur: ICONDIR type 2, first directory entry, BMP image with XOR and AND
-// masks; 1, 4, 8, 24 and 32 bits per pixel). Anything missing, short, inconsistent or absurd (size
-// 0 or above 256, hot spot outside the picture, offsets or sizes beyond the data, zero entries)
-// gives nullopt.
-//
-// A pixel whose AND bit is set is transparent; Windows would invert the screen there when its XOR
-// colour is not black, which a picture cannot show, so those pixels are transparent too. A 32-bit
-// image with any alpha value above 0 brings its own transparency and the AND mask is not used.
-std::optional<CursorPicture> ReadCursorFile(std::span<const std::uint8_t> bytes);
+// The first directory entry of a Windows cursor file (.cur: ICONDIR type 2).
+// A side byte of 0 means 256; the hot spot is bytes 10 to 13 of the file.
+// Anything short or inconsistent (no entries, more entries than the file
+// holds, an image outside the file or overlapping the directory, a hot spot
+// outside the picture) gives nullopt.
+std::optional<CursorHotSpot> ReadCursorHotSpot(std::span<const std::uint8_t> bytes);
 
 }  // namespace forms

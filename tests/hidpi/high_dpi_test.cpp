@@ -10,8 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include "forms/cursor_image.h"
 #include "forms/program.h"
-#include "rules/cursor_file.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -140,21 +140,20 @@ TEST_F(HighDpi, LabelsAreDrawnAtFullResolution) {
 TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
   std::ifstream in(forms::ProgramFile("包丁1.cur"), std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const auto file = forms::ReadCursorFile(bytes);
+  const auto file = forms::DecodeCursorFile(bytes);
   ASSERT_TRUE(file);
 
   const QCursor cursor = main.form->Main.widget()->cursor();
   ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
-  EXPECT_EQ(cursor.hotSpot(), QPoint(file->hotX, file->hotY)) << "in logical pixels";
+  EXPECT_EQ(cursor.hotSpot(), file->hotSpot) << "in logical pixels";
   const QPixmap pixmap = cursor.pixmap();
   EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
-  ASSERT_EQ(pixmap.size(), QSize(file->width, file->height) * ratio);
+  ASSERT_EQ(pixmap.size(), file->image.size() * ratio);
   const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
   int differing = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      const std::size_t row = static_cast<std::size_t>(y / ratio), column = x / ratio;
-      if (image.pixel(x, y) != file->argb[row * std::size_t(file->width) + column]) ++differing;
+      if (image.pixel(x, y) != file->image.pixel(x / ratio, y / ratio)) ++differing;
     }
   }
   EXPECT_EQ(differing, 0);

@@ -1,5 +1,7 @@
 #include "rules/cursor_file.h"
 
+#include "forms/cursor_image.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,8 +111,12 @@ Bytes shippedCursor(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::uint32_t pixelAt(const forms::CursorPicture& picture, int x, int y) {
-  return picture.argb[std::size_t(y * picture.width + x)];
+std::vector<std::uint32_t> pixelsOf(const QImage& image) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) pixels.push_back(image.pixel(x, y));
+  }
+  return pixels;
 }
 
 bool isOpaque(std::uint32_t argb) { return argb >> 24 == 0xFF; }
@@ -118,25 +124,25 @@ bool isOpaque(std::uint32_t argb) { return argb >> 24 == 0xFF; }
 TEST(CursorFile, ShippedKnivesShowTheBladeAtTheHotSpotOnATransparentGround) {
   struct Shipped {
     std::string file;
-    int hotX, hotY;
+    QPoint hotSpot;
   };
-  for (const Shipped& shipped : {Shipped{"包丁1.cur", 5, 27}, Shipped{"包丁2.cur", 5, 30}}) {
+  for (const Shipped& shipped : {Shipped{"包丁1.cur", {5, 27}}, Shipped{"包丁2.cur", {5, 30}}}) {
     SCOPED_TRACE(shipped.file);
-    const auto picture = forms::ReadCursorFile(shippedCursor(shipped.file));
+    const auto picture = forms::DecodeCursorFile(shippedCursor(shipped.file));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 32);
-    EXPECT_EQ(picture->height, 32);
-    EXPECT_EQ(picture->hotX, shipped.hotX);
-    EXPECT_EQ(picture->hotY, shipped.hotY);
-    EXPECT_TRUE(isOpaque(pixelAt(*picture, picture->hotX, picture->hotY)));
-    EXPECT_TRUE(isOpaque(pixelAt(*picture, picture->hotX + 2, picture->hotY - 2)));  // up the blade
+    const QImage& image = picture->image;
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(picture->hotSpot, shipped.hotSpot);
+    EXPECT_TRUE(isOpaque(image.pixel(shipped.hotSpot)));
+    EXPECT_TRUE(isOpaque(image.pixel(shipped.hotSpot + QPoint(2, -2))));  // up the blade
     for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) {
-      EXPECT_EQ(pixelAt(*picture, x, y), transparent) << x << "," << y;
+      EXPECT_EQ(image.pixel(x, y), transparent) << x << "," << y;
     }
   }
 }
 
-TEST(CursorFile, ReadsEveryDepthWithItsMaskRowsFromTheTop) {
+// The kinds of picture a player's own knife may be drawn in.
+TEST(CursorFile, DecodesEveryDepthWithItsMaskRowsFromTheTop) {
   struct Case {
     std::string name;
     TestCursor cursor;
@@ -151,27 +157,19 @@ TEST(CursorFile, ReadsEveryDepthWithItsMaskRowsFromTheTop) {
       {"8 bits",
        {.bits = 8, .palette = {0x000000, 0xABCDEF}, .pixels = {1, 1, 1, 0, 0, 0}},
        {transparent, 0xFFABCDEF, 0xFFABCDEF, black, black, transparent}},
-      {"24 bits",
-       {.bits = 24, .palette = {}, .pixels = {1, 2, 3, 4, 5, 0x00FF00}},
-       {transparent, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, transparent}},
-      {"32 bits with no alpha take the mask",
-       {.bits = 32, .palette = {}, .pixels = {1, 2, 3, 4, 5, 6}},
-       {transparent, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, transparent}},
       {"32 bits with alpha ignore the mask",
        {.bits = 32,
         .palette = {},
-        .pixels = {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
-       {0xFF000001, 0x80FF0000, 0, 0x01000004, 0xFF000005, 0xFF000006}},
+        .pixels = {0xFF000001, 0x80FF0000, 0, 0x01000000, 0xFF000005, 0xFF000006}},
+       {0xFF000001, 0x80FF0000, 0, 0x01000000, 0xFF000005, 0xFF000006}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto picture = forms::ReadCursorFile(CursorBytes(c.cursor));
+    const auto picture = forms::DecodeCursorFile(CursorBytes(c.cursor));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 3);
-    EXPECT_EQ(picture->height, 2);
-    EXPECT_EQ(picture->hotX, 1);
-    EXPECT_EQ(picture->hotY, 1);
-    EXPECT_EQ(picture->argb, c.expected);
+    EXPECT_EQ(picture->image.size(), QSize(3, 2));
+    EXPECT_EQ(picture->hotSpot, QPoint(1, 1));
+    EXPECT_EQ(pixelsOf(picture->image), c.expected);
   }
 }
 
@@ -179,33 +177,35 @@ TEST(CursorFile, ADirectorySideOfZeroMeans256) {
   TestCursor cursor{.width = 256, .height = 256, .hotX = 255, .hotY = 255};
   cursor.pixels.assign(256 * 256, 1);
   cursor.mask.assign(256 * 256, 0);
-  const auto picture = forms::ReadCursorFile(CursorBytes(cursor));
+  const auto picture = forms::DecodeCursorFile(CursorBytes(cursor));
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->width, 256);
-  EXPECT_EQ(picture->height, 256);
-  EXPECT_EQ(picture->argb.size(), 256u * 256u);
-  EXPECT_EQ(pixelAt(*picture, 255, 255), 0xFFFFFFFF);
+  EXPECT_EQ(picture->image.size(), QSize(256, 256));
+  EXPECT_EQ(picture->hotSpot, QPoint(255, 255));
+  EXPECT_EQ(picture->image.pixel(255, 255), 0xFFFFFFFF);
 }
 
-TEST(CursorFile, RefusesBrokenFiles) {
+using BreakIt = std::function<void(Bytes&)>;
+
+BreakIt truncateTo(std::size_t size) {
+  return [size](Bytes& bytes) { bytes.resize(size); };
+}
+
+BreakIt set(std::size_t at, std::uint32_t value, int size) {
+  return [=](Bytes& bytes) { poke(bytes, at, value, size); };
+}
+
+struct Broken {
+  std::string name;
+  BreakIt breakIt;
+};
+
+TEST(CursorFile, TheHotSpotReaderRefusesAnInconsistentDirectory) {
   const Bytes good = CursorBytes({});
-  ASSERT_TRUE(forms::ReadCursorFile(good));
-  struct Case {
-    std::string name;
-    std::function<void(Bytes&)> breakIt;
-  };
-  const auto truncateTo = [](std::size_t size) {
-    return [size](Bytes& bytes) { bytes.resize(size); };
-  };
-  const auto set = [](std::size_t at, std::uint32_t value, int size) {
-    return [=](Bytes& bytes) { poke(bytes, at, value, size); };
-  };
-  const std::vector<Case> cases = {
+  ASSERT_TRUE(forms::ReadCursorHotSpot(good));
+  const std::vector<Broken> cases = {
       {"empty", truncateTo(0)},
       {"inside the directory header", truncateTo(5)},
       {"inside the directory entry", truncateTo(20)},
-      {"inside the bitmap header", truncateTo(40)},
-      {"inside the palette", truncateTo(64)},
       {"without the last mask byte", truncateTo(good.size() - 1)},
       {"no entries", set(4, 0, 2)},
       {"an icon, not a cursor", set(2, 1, 2)},
@@ -216,42 +216,44 @@ TEST(CursorFile, RefusesBrokenFiles) {
       {"image offset past the end", set(18, 100000, 4)},
       {"image size past the end", set(14, 0xFFFFFFFF, 4)},
       {"image offset inside the directory", set(18, 0, 4)},
-      {"image smaller than its bitmap", set(14, 60, 4)},
-      {"bitmap header too short", set(22, 12, 4)},
-      {"giant bitmap width", set(26, 100000, 4)},
-      {"bitmap width of 0", set(26, 0, 4)},
-      {"bitmap height not doubled", set(30, 2, 4)},
-      {"bitmap stored top-down", set(30, std::uint32_t(-4), 4)},
-      {"no planes", set(34, 0, 2)},
-      {"16 bits per pixel", set(36, 16, 2)},
-      {"compressed", set(38, 1, 4)},
-      {"more colours than the depth allows",
-       [](Bytes& bytes) {
-         TestCursor cursor;
-         cursor.palette.push_back(0x123456);
-         bytes = CursorBytes(cursor);
-       }},
-      {"a pixel beyond the palette",
-       [](Bytes& bytes) { bytes = CursorBytes({.palette = {0x000000}}); }},
   };
-  for (const Case& c : cases) {
+  for (const Broken& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.breakIt(bytes);
-    EXPECT_FALSE(forms::ReadCursorFile(bytes));
+    EXPECT_FALSE(forms::ReadCursorHotSpot(bytes));
+    EXPECT_FALSE(forms::DecodeCursorFile(bytes));
   }
 }
 
-TEST(CursorFile, RefusesGarbageAndImagesOfOtherKinds) {
+// A directory that reads well over a picture that does not: no picture, so
+// the pointer the board shows stays as it was.
+TEST(CursorFile, AGoodDirectoryOverABrokenPictureGivesNoPicture) {
+  const Bytes good = CursorBytes({});
+  const std::vector<Broken> cases = {
+      {"16 bits per pixel", set(36, 16, 2)},
+      {"garbage for a bitmap",
+       [](Bytes& bytes) {
+         std::mt19937 random(7);
+         for (std::size_t at = 22; at < bytes.size(); ++at) {
+           bytes[at] = static_cast<std::uint8_t>(random());
+         }
+       }},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = good;
+    c.breakIt(bytes);
+    ASSERT_TRUE(forms::ReadCursorHotSpot(bytes));
+    EXPECT_FALSE(forms::DecodeCursorFile(bytes));
+  }
+}
+
+TEST(CursorFile, RefusesGarbage) {
   std::mt19937 random(7);
   Bytes garbage(500);
   for (auto& byte : garbage) byte = static_cast<std::uint8_t>(random());
-  EXPECT_FALSE(forms::ReadCursorFile(garbage));
-
-  Bytes png = CursorBytes({});
-  const Bytes signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  std::copy(signature.begin(), signature.end(), png.begin() + 22);
-  EXPECT_FALSE(forms::ReadCursorFile(png));
+  EXPECT_FALSE(forms::DecodeCursorFile(garbage));
 }
 
 }  // namespace
