@@ -64,14 +64,9 @@ std::int64_t RoundHalfEven(double value) {
   if (std::isnan(value)) return 0;
   if (value >= kPastInt64) return std::numeric_limits<std::int64_t>::max();
   if (value < -kPastInt64) return std::numeric_limits<std::int64_t>::min();
-  // The fraction is exact: below 2^52 a double's fraction part is
-  // representable, and from there on every double is whole.
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  const auto lower = static_cast<std::int64_t>(below);
-  if (fraction < 0.5) return lower;
-  if (fraction > 0.5) return lower + 1;
-  return lower % 2 == 0 ? lower : lower + 1;
+  // The default rounding mode, which nothing in the program changes, rounds
+  // half to even.
+  return static_cast<std::int64_t>(std::nearbyint(value));
 }
 
 std::string SignedNumberText(double value) {

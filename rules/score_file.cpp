@@ -1,8 +1,9 @@
 #include "rules/score_file.h"
 
 #include <algorithm>
-#include <limits>
+#include <charconv>
 #include <optional>
+#include <system_error>
 
 namespace scores {
 
@@ -10,7 +11,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool EndsField(char c) { return IsBlank(c) || IsLineEnd(c) || c == ','; }
 
 // Reads fields one after the other from the front of the bytes.
@@ -22,23 +22,16 @@ class FieldReader {
   // or outside the 16-bit range.
   std::optional<std::int16_t> NextField() {
     SkipWhile([](char c) { return IsBlank(c) || IsLineEnd(c); });
-    const bool negative = Take('-');
-    const std::optional<std::int32_t> magnitude = Digits();
-    if (!magnitude || (!rest_.empty() && !EndsField(rest_.front()))) return std::nullopt;
-    const std::int32_t value = negative ? -*magnitude : *magnitude;
-    if (value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max()) {
-      return std::nullopt;
-    }
+    std::int16_t value = 0;
+    const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
+    if (!rest_.empty() && !EndsField(rest_.front())) return std::nullopt;
     SkipSeparator();
-    return static_cast<std::int16_t>(value);
+    return value;
   }
 
  private:
-  // From this magnitude on every value is out of range, so further digits
-  // stop adding up and cannot overflow.
-  static constexpr std::int32_t kOutOfRange = 32769;
-
   template <typename Predicate>
   void SkipWhile(Predicate predicate) {
     while (!rest_.empty() && predicate(rest_.front())) rest_.remove_prefix(1);
@@ -48,15 +41,6 @@ class FieldReader {
     if (rest_.empty() || rest_.front() != c) return false;
     rest_.remove_prefix(1);
     return true;
-  }
-
-  std::optional<std::int32_t> Digits() {
-    if (rest_.empty() || !IsDigit(rest_.front())) return std::nullopt;
-    std::int32_t magnitude = 0;
-    for (; !rest_.empty() && IsDigit(rest_.front()); rest_.remove_prefix(1)) {
-      if (magnitude < kOutOfRange) magnitude = magnitude * 10 + (rest_.front() - '0');
-    }
-    return magnitude;
   }
 
   // Blanks, and one comma after them, end the field together; a line end is
