@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "forms/handler_scope.h"
@@ -83,6 +82,7 @@ class FormWindow final : public QMainWindow {
 struct Form::Widgets {
   QPointer<FormWindow> window;
   FaceWidget* face = nullptr;
+  QMetaObject::Connection unloaded;
 };
 
 Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
@@ -93,7 +93,10 @@ Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique
   face_.attach(widgets_->face, 0, 0);
 }
 
-Form::~Form() { delete widgets_->window; }
+Form::~Form() {
+  QObject::disconnect(widgets_->unloaded);
+  delete widgets_->window;
+}
 
 void Form::setCaption(const std::string& caption) {
   widgets_->window->setWindowTitle(toQString(caption));
@@ -182,12 +185,15 @@ void Form::Unload() {
   if (onUnload) onUnload();
   widgets_->window->hide();
   observer().unloaded(*this);
-  QTimer::singleShot(0, QCoreApplication::instance(), [this, alive = std::weak_ptr(alive_)] {
-    if (alive.expired()) return;
-    auto unloaded = onUnloaded;
-    delete widgets_->window;
-    if (unloaded) unloaded();
+  // The window goes once control is back in the event loop, outside any of
+  // its events; a Form destroyed before then cuts the connection first. The
+  // window says it is destroyed before its guards know, so the Form forgets
+  // it here: the owner may destroy the Form in onUnloaded.
+  widgets_->unloaded = QObject::connect(widgets_->window, &QObject::destroyed, [this] {
+    widgets_->window = nullptr;
+    if (auto unloaded = onUnloaded) unloaded();
   });
+  widgets_->window->deleteLater();
 }
 
 void Form::Refresh() {

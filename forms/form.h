@@ -76,8 +76,6 @@ class Form {
   const Form* owner_ = nullptr;
   bool shownBefore_ = false;
   bool unloading_ = false;
-  // Lets work queued by Unload tell whether the Form still exists.
-  std::shared_ptr<int> alive_ = std::make_shared<int>();
 };
 
 }  // namespace forms
