@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "rules/utf8.h"
+
 namespace ui {
 
 namespace {
@@ -13,44 +15,6 @@ namespace {
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view lineEnd = "\r\n";
-
-// What a UTF-8 lead byte asks of its sequence: its length, and the range of the second byte that
-// keeps out overlong forms, surrogates and code points above U+10FFFF. Length 0: no lead byte.
-struct Utf8Lead {
-  std::size_t length = 0;
-  std::uint8_t secondLowest = 0x80, secondHighest = 0xBF;
-};
-
-Utf8Lead utf8LeadOf(std::uint8_t byte) {
-  if (byte < 0x80) return {.length = 1};
-  if (byte >= 0xC2 && byte <= 0xDF) return {.length = 2};
-  if (byte == 0xE0) return {.length = 3, .secondLowest = 0xA0};
-  if (byte == 0xED) return {.length = 3, .secondHighest = 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {.length = 3};
-  if (byte == 0xF0) return {.length = 4, .secondLowest = 0x90};
-  if (byte >= 0xF1 && byte <= 0xF3) return {.length = 4};
-  if (byte == 0xF4) return {.length = 4, .secondHighest = 0x8F};
-  return {};
-}
-
-bool isContinuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
-
-bool isValidUtf8(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const Utf8Lead lead = utf8LeadOf(static_cast<std::uint8_t>(text[at]));
-    if (lead.length == 0 || text.size() - at < lead.length) return false;
-    if (lead.length > 1) {
-      const auto second = static_cast<std::uint8_t>(text[at + 1]);
-      if (second < lead.secondLowest || second > lead.secondHighest) return false;
-      for (std::size_t next = at + 2; next < at + lead.length; ++next) {
-        if (!isContinuation(static_cast<std::uint8_t>(text[next]))) return false;
-      }
-    }
-    at += lead.length;
-  }
-  return true;
-}
 
 // Without a CP932 converter in the C library only ASCII can be read.
 std::string asciiOnly(std::string_view bytes) {
@@ -120,7 +84,7 @@ std::vector<std::string_view> SplitHelpLines(std::string_view bytes) {
 }
 
 std::string DecodeHelpText(std::string_view bytes) {
-  if (isValidUtf8(bytes)) {
+  if (rules::IsValidUtf8(bytes)) {
     if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
     return std::string(bytes);
   }

@@ -1,9 +1,12 @@
 #include "rules/hiscore_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "rules/number_text.h"
+#include "rules/utf8.h"
 
 namespace scores {
 
@@ -12,16 +15,15 @@ namespace {
 constexpr std::string_view kIdeographicSpace = "\u3000";
 constexpr std::size_t kNameWidth = 4;
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-// The last `count` characters of UTF-8 text, or all of it when it is shorter.
+// The last `count` characters of UTF-8 text, or all of it when it is shorter;
+// a byte that starts no valid sequence counts as a character of its own.
 std::string_view LastCharacters(std::string_view text, std::size_t count) {
-  std::size_t start = text.size();
-  while (count > 0 && start > 0) {
-    --start;
-    if (StartsCharacter(text[start])) --count;
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < text.size();
+       at += std::max<std::size_t>(1, rules::Utf8SequenceLength(text.substr(at)))) {
+    starts.push_back(at);
   }
-  return text.substr(start);
+  return starts.size() <= count ? text : text.substr(starts[starts.size() - count]);
 }
 
 // Two-character names come out right-aligned behind ideographic spaces.

@@ -6,38 +6,9 @@
 #include "forms/program.h"
 #include "forms/text_box.h"
 #include "game/form1.h"
+#include "rules/utf8.h"
 
 namespace {
-
-// The length and the smallest code point of a UTF-8 sequence, by its lead byte.
-struct Utf8Lead {
-  std::size_t length;
-  char32_t lowest;
-};
-
-Utf8Lead utf8Lead(unsigned char lead) {
-  if (lead < 0x80) return {1, 0};
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80};
-  if (lead >= 0xE0 && lead <= 0xEF) return {3, 0x800};
-  if (lead >= 0xF0 && lead <= 0xF4) return {4, 0x10000};
-  return {0, 0};
-}
-
-// Length of the valid UTF-8 sequence at the start of `text`, or 0.
-std::size_t utf8Length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const auto [length, lowest] = utf8Lead(lead);
-  if (length <= 1) return length;
-  if (text.size() < length) return 0;
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
 
 // The escape of a character the transcript writes as two, or nothing.
 const char* escapeOf(char c) {
@@ -71,7 +42,7 @@ bool isMember(const forms::Drawable& item, const forms::ControlArray<Control>& f
 std::string Quoted(std::string_view text) {
   std::string result = "\"";
   while (!text.empty()) {
-    const std::size_t length = utf8Length(text);
+    const std::size_t length = rules::Utf8SequenceLength(text);
     if (const char* escape = escapeOf(text[0])) {
       result += escape;
     } else if (length > 0 && !isControl(text[0])) {
