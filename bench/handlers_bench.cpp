@@ -106,7 +106,7 @@ void Press(benchmark::State& state) {
   StartCutting(form);
   double x = 40;
   for (auto _ : state) {
-    if (form.CutCount >= game::MaxCuts) {
+    if (form.CutCount >= game::kMaxCuts) {
       state.PauseTiming();
       Reset(form);
       StartCutting(form);
@@ -135,8 +135,8 @@ void ScoreShow(benchmark::State& state) {
   Form1& form = *harness->form;
   // Nobody beats these, so the score file is never written.
   form.HiScore = {32767, 32767, 32767};
-  form.CutCount = game::MaxCuts;
-  for (int cut = 1; cut <= game::MaxCuts; ++cut) {
+  form.CutCount = game::kMaxCuts;
+  for (int cut = 1; cut <= game::kMaxCuts; ++cut) {
     form.CutPos[static_cast<std::size_t>(cut)] = static_cast<std::int16_t>(cut * 8 / 5);
   }
   form.TimeCount = 150;
@@ -160,7 +160,7 @@ void ShowObject(benchmark::State& state) {
   Form1& form = *harness->form;
   std::uint8_t vegetable = 0;
   for (auto _ : state) {
-    vegetable = static_cast<std::uint8_t>((vegetable + 1) % game::VegetableCount);
+    vegetable = static_cast<std::uint8_t>((vegetable + 1) % game::kVegetableCount);
     form.ObjectNo = vegetable;
     form.ShowObject();
     PaintPending();

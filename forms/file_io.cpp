@@ -123,11 +123,11 @@ FileRead ReadFileStart(const std::filesystem::path& file, std::size_t most) {
 std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-  constexpr std::int64_t nano = 1'000'000'000;
+  constexpr std::int64_t kNano = 1'000'000'000;
   return FileStamp{.device = status.st_dev,
                    .inode = status.st_ino,
                    .size = static_cast<std::uint64_t>(status.st_size),
-                   .modified = status.st_mtim.tv_sec * nano + status.st_mtim.tv_nsec};
+                   .modified = status.st_mtim.tv_sec * kNano + status.st_mtim.tv_nsec};
 }
 
 FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {

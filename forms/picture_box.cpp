@@ -23,7 +23,7 @@ namespace forms {
 
 namespace {
 
-constexpr int frameWidth = 1;
+constexpr int kFrameWidth = 1;
 
 int buttonsOf(Qt::MouseButtons buttons) {
   int result = 0;
@@ -45,12 +45,12 @@ using KnifePicture = CursorImage;
 
 // Far above the largest cursor (256 pixels a side in 32 bits, with its mask):
 // whatever the file holds beyond is not read.
-constexpr std::size_t largestCursorFile = 1 << 20;
+constexpr std::size_t kLargestCursorFile = 1 << 20;
 
 // Read through the file layer: a stream would throw on a folder or a read
 // error, and wait for ever on a pipe.
 std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
-  const FileRead read = ReadFileStart(file, largestCursorFile);
+  const FileRead read = ReadFileStart(file, kLargestCursorFile);
   if (read.failure != FileFailure::None) return std::nullopt;
   return DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
@@ -102,7 +102,7 @@ class BoardWidget final : public QWidget {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.fillRect(rect(), toQColor(Color::System(SystemColor::WindowFrame)));
-    const QRect inside = rect().adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth);
+    const QRect inside = rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
     painter.setClipRect(inside, Qt::IntersectClip);
     painter.drawImage(inside.topLeft(), surface_);
     children_.paint(painter);
@@ -134,7 +134,7 @@ class BoardWidget final : public QWidget {
   void deliver(const std::function<void(int, int, double, double)>& handler, int button,
                QMouseEvent* event) {
     if (!handler) return;
-    const QPointF at = event->position() - QPointF(frameWidth, frameWidth);
+    const QPointF at = event->position() - QPointF(kFrameWidth, kFrameWidth);
     HandlerScope scope;
     handler(button, shiftOf(event->modifiers()), at.x(), at.y());
   }
@@ -161,14 +161,14 @@ PictureBox::PictureBox(Form& form, std::string name)
     : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
   widgets_->board = new BoardWidget(*this, children_, form.client());
   widgets_->board->setObjectName(toQString(name_));
-  children_.attach(widgets_->board, frameWidth, frameWidth);
+  children_.attach(widgets_->board, kFrameWidth, kFrameWidth);
 }
 
 PictureBox::~PictureBox() = default;
 
 void PictureBox::setBox(Box outer) {
   widgets_->board->setGeometry(toQRect(outer));
-  widgets_->board->resizeSurface(outer.width - 2 * frameWidth, outer.height - 2 * frameWidth);
+  widgets_->board->resizeSurface(outer.width - 2 * kFrameWidth, outer.height - 2 * kFrameWidth);
 }
 
 void PictureBox::setBackColor(Color color) {
@@ -179,14 +179,14 @@ void PictureBox::setBackColor(Color color) {
 
 double PictureBox::Width() const { return widgets_->board->width(); }
 double PictureBox::Height() const { return widgets_->board->height(); }
-double PictureBox::ScaleWidth() const { return widgets_->board->width() - 2 * frameWidth; }
-double PictureBox::ScaleHeight() const { return widgets_->board->height() - 2 * frameWidth; }
+double PictureBox::ScaleWidth() const { return widgets_->board->width() - 2 * kFrameWidth; }
+double PictureBox::ScaleHeight() const { return widgets_->board->height() - 2 * kFrameWidth; }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, Color color) {
   QPainter painter(&widgets_->board->surface());
   PaintLine(painter, x1, y1, x2, y2, 1, color);
   const QRectF drawn = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized().adjusted(-1, -1, 2, 2);
-  widgets_->board->update(drawn.toAlignedRect().translated(frameWidth, frameWidth));
+  widgets_->board->update(drawn.toAlignedRect().translated(kFrameWidth, kFrameWidth));
 }
 
 void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {

@@ -12,7 +12,7 @@
 namespace forms {
 
 namespace {
-constexpr std::size_t largestIcon = 4 << 20;
+constexpr std::size_t kLargestIcon = 4 << 20;
 std::string appTitle;
 std::filesystem::path programDirectory;
 }  // namespace
@@ -56,7 +56,7 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
 
 // Loaded from bytes read here, since Qt would take the file's name as text.
 void SetApplicationIcon(const std::filesystem::path& file) {
-  const FileRead read = ReadFileStart(file, largestIcon);
+  const FileRead read = ReadFileStart(file, kLargestIcon);
   QPixmap icon;
   if (read.failure != FileFailure::None || read.cutShort ||
       !icon.loadFromData(reinterpret_cast<const uchar*>(read.bytes.data()),

@@ -12,7 +12,7 @@ namespace forms {
 
 namespace {
 // Lines the box takes in one go; a long text goes in piece by piece.
-constexpr int linesAtOnce = 2000;
+constexpr int kLinesAtOnce = 2000;
 }  // namespace
 
 // The box lays out every line it holds, which takes a while for a long
@@ -26,7 +26,7 @@ struct TextBox::Widgets {
   void placeMore() {
     if (placed >= shown.size()) return;
     qsizetype end = placed;
-    for (int line = 0; line < linesAtOnce && end >= 0; ++line) {
+    for (int line = 0; line < kLinesAtOnce && end >= 0; ++line) {
       end = shown.indexOf(QLatin1Char('\n'), end);
       if (end >= 0) ++end;
     }

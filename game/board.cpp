@@ -15,7 +15,7 @@ void Form1::ShowLine() {
 
 void Form1::ShowObject() {
   ShowLine();
-  for (int i = 0; i <= 11; ++i) {
+  for (int i = 0; i < game::kShapeCount; ++i) {
     ShapeChr(i).setVisible(ShapeRange[ObjectNo][0] <= i && ShapeRange[ObjectNo][1] >= i);
   }
   GoalLine.setX1(GoalX[ObjectNo]);

@@ -5,7 +5,12 @@
 #include "game/form1.h"
 #include "rules/number_text.h"
 
-using namespace game;
+// The states read as the game names them.
+using game::Countdown;
+using game::Cutting;
+using game::Finished;
+using game::Idle;
+using game::ShowingResult;
 
 void Form1::Form_Load() {
   forms::SetAppTitle("Vorzen!!Tessavond");
@@ -17,7 +22,7 @@ void Form1::Form_Load() {
   ObjectNo = 0;
 
   Line1(0).ZOrderFront();
-  for (int i = 1; i <= MaxCuts; ++i) {
+  for (int i = 1; i <= game::kMaxCuts; ++i) {
     Line1.Load(i);
     Line1(i).ZOrderFront();
   }
@@ -31,7 +36,7 @@ void Form1::Init() {
   mnuGame.setEnabled(true);
   mnuObject.setEnabled(true);
   mnuHelp.setEnabled(true);
-  for (int i = 0; i <= MaxCuts; ++i) Line1(i).setVisible(false);
+  for (int i = 0; i <= game::kMaxCuts; ++i) Line1(i).setVisible(false);
   GameState = Idle;
   Timer1.setInterval(0);
   TimeCount = 0;
@@ -65,7 +70,7 @@ void Form1::Timer1_Timer() {
     case Countdown:
       SoundPlay("don");
       WaitCount = decremented(WaitCount);
-      Label1.setCaption(ByteText(WaitCount));
+      Label1.setCaption(game::ByteText(WaitCount));
       if (WaitCount == 0) {
         GameState = Cutting;
         Timer1.setInterval(100);
@@ -81,7 +86,7 @@ void Form1::Timer1_Timer() {
         Timer1.setInterval(1000);
       } else {
         TimeCount = static_cast<std::uint8_t>(TimeCount + 1);
-        Label1.setCaption(SignedNumberText(TimeCount / 10.0));
+        Label1.setCaption(game::SignedNumberText(TimeCount / 10.0));
       }
       break;
     case Finished:

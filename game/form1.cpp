@@ -15,15 +15,15 @@ using forms::SystemColor;
 
 namespace {
 
-constexpr Color yellow = Color::Rgb(255, 255, 0);
-constexpr Color red = Color::Rgb(255, 0, 0);
-constexpr Color darkGreen = Color::Rgb(0, 128, 0);
+constexpr Color kYellow = Color::Rgb(255, 255, 0);
+constexpr Color kRed = Color::Rgb(255, 0, 0);
+constexpr Color kDarkGreen = Color::Rgb(0, 128, 0);
 
 // Back to front: each title shows a thin yellow edge behind its letters.
-constexpr ui::TitleLayout titles[] = {
-    {"Vorzen!!", {32, 8, 97, 33}, yellow, 24, Alignment::Left},
-    {"Vorzen!!", {32, 7, 97, 33}, red, 24, Alignment::Left},
-    {"Tessavond", {8, 32, 313, 57}, yellow, 48, Alignment::Center},
+constexpr ui::TitleLayout kTitles[] = {
+    {"Vorzen!!", {32, 8, 97, 33}, kYellow, 24, Alignment::Left},
+    {"Vorzen!!", {32, 7, 97, 33}, kRed, 24, Alignment::Left},
+    {"Tessavond", {8, 32, 313, 57}, kYellow, 48, Alignment::Center},
     {"Tessavond", {8, 35, 313, 57}, Color::Rgb(0, 0, 255), 48, Alignment::Center},
 };
 
@@ -37,28 +37,28 @@ struct ShapeLayout {
   BackStyle back;
 };
 
-constexpr Color brightGreen = Color::Rgb(0, 255, 0);
-constexpr Color white = Color::Rgb(255, 255, 255);
-constexpr Color darkestGreen = Color::Rgb(0, 64, 0);
-constexpr Color pepperGreen = Color::Rgb(0, 192, 0);
-constexpr BackStyle opaque = BackStyle::Opaque;
-constexpr BackStyle clear = BackStyle::Transparent;
-constexpr ShapeKind oval = ShapeKind::Oval;
+constexpr Color kBrightGreen = Color::Rgb(0, 255, 0);
+constexpr Color kWhite = Color::Rgb(255, 255, 255);
+constexpr Color kDarkestGreen = Color::Rgb(0, 64, 0);
+constexpr Color kPepperGreen = Color::Rgb(0, 192, 0);
+constexpr BackStyle kOpaque = BackStyle::Opaque;
+constexpr BackStyle kClear = BackStyle::Transparent;
+constexpr ShapeKind kOval = ShapeKind::Oval;
 
 // The vegetables' shapes in the board's drawing order, back to front.
-constexpr ShapeLayout shapes[] = {
-    {0, ShapeKind::Rectangle, {40, 40, 169, 9}, false, {}, true, opaque},
-    {2, ShapeKind::RoundedRectangle, {24, 32, 17, 17}, true, brightGreen, true, clear},
-    {1, ShapeKind::Rectangle, {32, 40, 17, 17}, true, darkGreen, true, clear},
-    {3, oval, {32, 24, 209, 41}, true, white, false, clear},
-    {6, oval, {32, 32, 9, 25}, true, darkestGreen, false, clear},
-    {4, oval, {8, 24, 33, 25}, true, darkGreen, true, opaque},
-    {5, oval, {24, 48, 17, 25}, true, darkGreen, true, clear},
-    {11, oval, {24, 24, 65, 41}, true, darkGreen, true, clear},
-    {9, oval, {32, 40, 97, 41}, true, darkGreen, true, clear},
-    {10, oval, {32, 8, 97, 41}, true, brightGreen, true, clear},
-    {8, oval, {32, 32, 25, 25}, true, darkGreen, true, clear},
-    {7, oval, {40, 24, 97, 41}, true, pepperGreen, true, clear},
+constexpr ShapeLayout kShapes[] = {
+    {0, ShapeKind::Rectangle, {40, 40, 169, 9}, false, {}, true, kOpaque},
+    {2, ShapeKind::RoundedRectangle, {24, 32, 17, 17}, true, kBrightGreen, true, kClear},
+    {1, ShapeKind::Rectangle, {32, 40, 17, 17}, true, kDarkGreen, true, kClear},
+    {3, kOval, {32, 24, 209, 41}, true, kWhite, false, kClear},
+    {6, kOval, {32, 32, 9, 25}, true, kDarkestGreen, false, kClear},
+    {4, kOval, {8, 24, 33, 25}, true, kDarkGreen, true, kOpaque},
+    {5, kOval, {24, 48, 17, 25}, true, kDarkGreen, true, kClear},
+    {11, kOval, {24, 24, 65, 41}, true, kDarkGreen, true, kClear},
+    {9, kOval, {32, 40, 97, 41}, true, kDarkGreen, true, kClear},
+    {10, kOval, {32, 8, 97, 41}, true, kBrightGreen, true, kClear},
+    {8, kOval, {32, 32, 25, 25}, true, kDarkGreen, true, kClear},
+    {7, kOval, {40, 24, 97, 41}, true, kPepperGreen, true, kClear},
 };
 
 void setLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color,
@@ -89,7 +89,7 @@ void Form1::layOutWindow() {
   Me.setStartUpPosition(forms::StartUpPosition::CenterScreen);
 
   for (int i = 0; i < 4; ++i)
-    ui::LayOutTitle(TitleLabel.add(Me.face(), "TitleLabel", i), titles[i]);
+    ui::LayOutTitle(TitleLabel.add(Me.face(), "TitleLabel", i), kTitles[i]);
 
   Label1.setBox({24, 240, 273, 25});
   Label1.setBackStyle(BackStyle::Opaque);
@@ -103,15 +103,15 @@ void Form1::layOutBoard() {
   Main.setBox({24, 112, 273, 89});
   Main.setBackColor(Color::Rgb(192, 192, 255));
   setLine(StartLine, 32, 0, 32, 88, Color::System(SystemColor::WindowBackground), 3);
-  setLine(GoalLine, 224, 0, 224, 88, red, 7);
+  setLine(GoalLine, 224, 0, 224, 88, kRed, 7);
   layOutShapes();
 }
 
 void Form1::layOutShapes() {
-  for (const ShapeLayout& layout : shapes) {
+  for (const ShapeLayout& layout : kShapes) {
     if (layout.index == 7) {
       forms::Line& mark = Line1.add(Main.children(), "Line1", 0);
-      setLine(mark, 232, 8, 232, 80, red, 1);
+      setLine(mark, 232, 8, 232, 80, kRed, 1);
       mark.setVisible(false);
     }
     forms::Shape& shape = ShapeChr.add(Main.children(), "ShapeChr", layout.index);
@@ -130,8 +130,8 @@ void Form1::layOutMenus() {
     mnuGame.add(*item);
   }
   for (forms::Menu* item : {&mnuHiscoreShow, &mnuBar2, &mnuHiscoreDelete}) mnuHiscore.add(*item);
-  const char* vegetables[] = {"長葱", "大根", "ピーマン"};
-  for (int i = 0; i < 3; ++i) {
+  const char* vegetables[game::kVegetableCount] = {"長葱", "大根", "ピーマン"};
+  for (int i = 0; i < game::kVegetableCount; ++i) {
     mnuObject.add(mnuObjectSelect.add("mnuObjectSelect", vegetables[i], forms::Key::None, i));
   }
   mnuObjectSelect(0).setChecked(true);
@@ -152,7 +152,8 @@ void Form1::wireEvents() {
   mnuHiscoreShow.onClick = [this] { mnuHiscoreShow_Click(); };
   mnuHiscoreDelete.onClick = [this] { mnuHiscoreDelete_Click(); };
   mnuEnd.onClick = [this] { mnuEnd_Click(); };
-  for (int i = 0; i < 3; ++i) mnuObjectSelect(i).onClick = [this, i] { mnuObjectSelect_Click(i); };
+  for (int i = 0; i < game::kVegetableCount; ++i)
+    mnuObjectSelect(i).onClick = [this, i] { mnuObjectSelect_Click(i); };
   mnuHelpDocument.onClick = [this] { mnuHelpDocument_Click(); };
   mnuHelpOther.onClick = [this] { mnuHelpOther_Click(); };
 }

@@ -33,25 +33,27 @@ class GameStateField {
   GameStateValue value_ = Idle;
 };
 
-inline constexpr int MaxCuts = 100;
-inline constexpr int VegetableCount = 3;
+inline constexpr int kMaxCuts = 100;
+inline constexpr int kVegetableCount = 3;
+// The shapes that draw the three vegetables, ShapeChr(0) to ShapeChr(11).
+inline constexpr int kShapeCount = 12;
 
 struct GameData {
   GameStateField GameState;
   std::uint8_t WaitCount = 0;  // ticks still to come in the countdown or a wait
   std::uint8_t TimeCount = 0;  // tenths of a second of cutting, 0 to 200
   std::int16_t Score = 0;
-  std::int16_t CutCount = 0;  // 0 to MaxCuts
+  std::int16_t CutCount = 0;  // 0 to kMaxCuts
   // Entry k: x of cut k minus the start line's x. Entry 0 stands for the
   // start line and stays 0.
-  std::array<std::int16_t, MaxCuts + 1> CutPos{};
+  std::array<std::int16_t, kMaxCuts + 1> CutPos{};
   std::uint8_t ObjectNo = 0;  // the chosen vegetable, 0 to 2
 
   // The vegetable table, fixed at start-up.
-  std::array<std::int16_t, VegetableCount> GoalX{};
-  std::array<std::int16_t, VegetableCount> IdealWidth{};
+  std::array<std::int16_t, kVegetableCount> GoalX{};
+  std::array<std::int16_t, kVegetableCount> IdealWidth{};
   // First and last index of the shapes that draw each vegetable.
-  std::array<std::array<std::uint8_t, 2>, VegetableCount> ShapeRange{};
+  std::array<std::array<std::uint8_t, 2>, kVegetableCount> ShapeRange{};
 };
 
 }  // namespace game

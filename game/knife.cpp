@@ -8,13 +8,15 @@
 #include "game/form1.h"
 #include "rules/number_text.h"
 
-using namespace game;
+// The states read as the game names them.
+using game::Cutting;
+using game::Finished;
 
 namespace {
 std::int16_t toPosition(double x) {
-  constexpr std::int64_t lowest = std::numeric_limits<std::int16_t>::min();
-  constexpr std::int64_t highest = std::numeric_limits<std::int16_t>::max();
-  return static_cast<std::int16_t>(std::clamp(RoundHalfEven(x), lowest, highest));
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(std::clamp(game::RoundHalfEven(x), kLowest, kHighest));
 }
 }  // namespace
 
@@ -30,8 +32,8 @@ void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/
 
 void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
   if (GameState != Cutting) return;
-  // The game has room for MaxCuts cuts; a press beyond them does nothing.
-  if (CutCount >= MaxCuts) return;
+  // The game has room for kMaxCuts cuts; a press beyond them does nothing.
+  if (CutCount >= game::kMaxCuts) return;
   Main.setMouseIcon(forms::ProgramFile("包丁2.cur"));
   CutCount = static_cast<std::int16_t>(CutCount + 1);
   CutPos[static_cast<std::size_t>(CutCount)] = toPosition(X - StartLine.X1());

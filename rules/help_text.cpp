@@ -12,9 +12,9 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
-constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kLineEnd = "\r\n";
 
 // Without a CP932 converter in the C library only ASCII can be read.
 std::string asciiOnly(std::string_view bytes) {
@@ -23,7 +23,7 @@ std::string asciiOnly(std::string_view bytes) {
     if (static_cast<std::uint8_t>(byte) < 0x80) {
       text += byte;
     } else {
-      text += replacementCharacter;
+      text += kReplacementCharacter;
     }
   }
   return text;
@@ -54,7 +54,7 @@ class Cp932ToUtf8 {
       const std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
       text.append(buffer.data(), out);
       if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-      text += replacementCharacter;
+      text += kReplacementCharacter;
       ++in;
       --inLeft;
     }
@@ -85,7 +85,7 @@ std::vector<std::string_view> SplitHelpLines(std::string_view bytes) {
 
 std::string DecodeHelpText(std::string_view bytes) {
   if (rules::IsValidUtf8(bytes)) {
-    if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     return std::string(bytes);
   }
   Cp932ToUtf8 converter;
@@ -98,10 +98,10 @@ std::string HelpBoxText(std::string_view bytes) {
   const std::string text = DecodeHelpText(bytes);
   const std::vector<std::string_view> lines = SplitHelpLines(text);
   std::string box;
-  box.reserve(text.size() + lines.size() * lineEnd.size());
+  box.reserve(text.size() + lines.size() * kLineEnd.size());
   for (const std::string_view line : lines) {
     box += line;
-    box += lineEnd;
+    box += kLineEnd;
   }
   return box;
 }

@@ -35,7 +35,7 @@ std::string AlignedName(const std::string& caption) {
 
 }  // namespace
 
-std::string HiScoreListText(const std::array<std::string, 3>& captions,
+std::string HiScoreListText(const std::array<std::string, kScoreCount>& captions,
                             const HiScoreTable& values) {
   std::string text = "-- Hi score --\r\r\r";
   for (std::size_t i = 0; i < captions.size(); ++i) {

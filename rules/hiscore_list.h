@@ -11,6 +11,7 @@ namespace scores {
 
 // The show command's whole message text (UTF-8), from the three vegetable menu captions (UTF-8;
 // "last four characters" counts Unicode characters, not bytes) and the table.
-std::string HiScoreListText(const std::array<std::string, 3>& captions, const HiScoreTable& values);
+std::string HiScoreListText(const std::array<std::string, kScoreCount>& captions,
+                            const HiScoreTable& values);
 
 }  // namespace scores

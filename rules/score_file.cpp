@@ -62,8 +62,8 @@ void AppendLine(std::string& text, std::int16_t value) {
 }  // namespace
 
 ScoreFileContent ReadScoreFile(std::string_view bytes) {
-  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   ScoreFileContent content;
   FieldReader reader(bytes);
   for (std::int16_t& value : content.values) {

@@ -3,13 +3,16 @@
 // The bytes of the score file: three best scores, one a line.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace scores {
 
-using HiScoreTable = std::array<std::int16_t, 3>;
+// One best score for each vegetable.
+inline constexpr std::size_t kScoreCount = 3;
+using HiScoreTable = std::array<std::int16_t, kScoreCount>;
 
 struct ScoreFileContent {
   HiScoreTable values{};  // values read; a failed entry and those after it are 0

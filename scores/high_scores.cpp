@@ -109,7 +109,7 @@ void Form1::SaveScore() {
 
 void Form1::mnuHiscoreShow_Click() {
   SoundPlay("pp");
-  const std::array<std::string, 3> captions = {
+  const std::array<std::string, scores::kScoreCount> captions = {
       mnuObjectSelect(0).Caption(), mnuObjectSelect(1).Caption(), mnuObjectSelect(2).Caption()};
   forms::MsgBox(scores::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
   SoundPlay("kuru");

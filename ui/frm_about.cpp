@@ -8,24 +8,25 @@ using forms::Color;
 
 namespace {
 
-constexpr double smallTitlePixels = 24;  // 18 points
-constexpr double largeTitlePixels = 48;  // 36 points
+constexpr double kSmallTitlePixels = 24;  // 18 points
+constexpr double kLargeTitlePixels = 48;  // 36 points
 
-constexpr Color yellow = Color::Rgb(255, 255, 0);
+constexpr Color kYellow = Color::Rgb(255, 255, 0);
 
-struct TitleLayout {
+// A title of the Label1 family: its index there and how it looks.
+struct IndexedTitle {
   int index;
   ui::TitleLayout look;
 };
 
 // Back to front: the red small title over a yellow copy 2 pixels higher,
 // the blue large title over a yellow copy 3 pixels right and 2 lower.
-constexpr TitleLayout titles[] = {
-    {0, {"Vorzen!!", {24, 0, 97, 33}, yellow, smallTitlePixels, Alignment::Left}},
-    {2, {"Tessavond", {3, 34, 313, 57}, yellow, largeTitlePixels, Alignment::Center}},
+constexpr IndexedTitle kTitles[] = {
+    {0, {"Vorzen!!", {24, 0, 97, 33}, kYellow, kSmallTitlePixels, Alignment::Left}},
+    {2, {"Tessavond", {3, 34, 313, 57}, kYellow, kLargeTitlePixels, Alignment::Center}},
     {3,
-     {"Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), largeTitlePixels, Alignment::Center}},
-    {1, {"Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), smallTitlePixels, Alignment::Left}},
+     {"Tessavond", {0, 32, 313, 57}, Color::Rgb(0, 0, 255), kLargeTitlePixels, Alignment::Center}},
+    {1, {"Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), kSmallTitlePixels, Alignment::Left}},
 };
 
 void layOutSeparatorLine(forms::Line& line, Color color, int width) {
@@ -57,7 +58,7 @@ frmAbout::frmAbout(forms::Form& mainWindow) : mainWindow_(mainWindow) {
 // The family's members are made only here, after the other members of the
 // face, so these are brought in front of the titles again, in drawing order.
 void frmAbout::layOutTitles() {
-  for (const TitleLayout& title : titles) {
+  for (const IndexedTitle& title : kTitles) {
     ui::LayOutTitle(Label1.add(Me.face(), "Label1", title.index), title.look);
   }
   Label2.ZOrderFront();
@@ -71,9 +72,9 @@ void frmAbout::layOutCredit() {
   ui::LayOutTitle(Label2, {"by Malbreck",
                            {96, 80, 121, 33},
                            Color::Rgb(255, 0, 255),
-                           smallTitlePixels,
+                           kSmallTitlePixels,
                            Alignment::Left});
-  Label2.setFont({.family = ui::PGothic, .pixelSize = smallTitlePixels, .stretch = 87});
+  Label2.setFont({.family = ui::PGothic, .pixelSize = kSmallTitlePixels, .stretch = 87});
 }
 
 // The dark line over the wider bright one leaves a row of bright green along it.

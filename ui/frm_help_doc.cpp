@@ -8,21 +8,21 @@
 
 namespace {
 
-constexpr int twipsPerPixel = 15;
+constexpr int kTwipsPerPixel = 15;
 
 // The frame the layout was drawn with: 60 twips at the sides and the
 // bottom, 345 twips of caption bar and frame at the top.
-constexpr int layoutSideFrameTwips = 60;
-constexpr int layoutTopFrameTwips = 345;
+constexpr int kLayoutSideFrameTwips = 60;
+constexpr int kLayoutTopFrameTwips = 345;
 
 // What the box leaves of the window's outer size.
-constexpr int widthMarginTwips = 200;
-constexpr int heightMarginTwips = 500;
+constexpr int kWidthMarginTwips = 200;
+constexpr int kHeightMarginTwips = 500;
 
 // Twips to the nearest whole pixel. A whole number of twips never lies
 // exactly half-way between two pixels (15 is odd), so no rule for ties is
 // needed. Only used for positive values.
-int pixelsFromTwips(int twips) { return (twips + twipsPerPixel / 2) / twipsPerPixel; }
+int pixelsFromTwips(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 struct OuterSizeTwips {
   int width = 0, height = 0;
@@ -31,10 +31,10 @@ struct OuterSizeTwips {
 // Offscreen, or before a window manager has framed the window, the outer
 // size is only the client area: the layout's frame stands in for the real one.
 OuterSizeTwips outerSizeOf(const forms::Form& form) {
-  OuterSizeTwips size{form.Width() * twipsPerPixel, form.Height() * twipsPerPixel};
+  OuterSizeTwips size{form.Width() * kTwipsPerPixel, form.Height() * kTwipsPerPixel};
   if (!form.FrameKnown()) {
-    size.width += 2 * layoutSideFrameTwips;
-    size.height += layoutTopFrameTwips + layoutSideFrameTwips;
+    size.width += 2 * kLayoutSideFrameTwips;
+    size.height += kLayoutTopFrameTwips + kLayoutSideFrameTwips;
   }
   return size;
 }
@@ -88,8 +88,8 @@ void frmHelpDoc::Form_Load() {
 // give the box no size: it keeps its last one until the window grows again.
 void frmHelpDoc::Form_Resize() {
   const OuterSizeTwips outer = outerSizeOf(Me);
-  const int widthTwips = outer.width - widthMarginTwips;
-  const int heightTwips = outer.height - heightMarginTwips;
+  const int widthTwips = outer.width - kWidthMarginTwips;
+  const int heightTwips = outer.height - kHeightMarginTwips;
   if (widthTwips <= 0 || heightTwips <= 0) return;
   Text1.Move(0, 0, pixelsFromTwips(widthTwips), pixelsFromTwips(heightTwips));
 }
