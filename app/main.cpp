@@ -14,14 +14,14 @@ namespace {
 
 // Without a display Qt aborts with a message meant for developers; a player
 // gets one line that says what is wrong and what helps.
-bool aboutMissingDisplay(const QString& message) {
+bool AboutMissingDisplay(const QString& message) {
   return message.contains("could not connect to display") ||
          message.contains("Could not load the Qt platform plugin") ||
          message.contains("no Qt platform plugin could be initialized");
 }
 
-void explainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (aboutMissingDisplay(message)) {
+void ExplainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (AboutMissingDisplay(message)) {
     if (type != QtFatalMsg) return;
     std::fputs(
         "tessavond: no display could be opened. Start the game from a desktop session, or run it "
@@ -61,7 +61,7 @@ class DeviceReleasingPlayer final : public sound::CuePlayer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(explainMissingDisplay);
+  qInstallMessageHandler(ExplainMissingDisplay);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);

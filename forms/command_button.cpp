@@ -78,7 +78,7 @@ void CommandButton::setCaption(const std::string& caption) {
 void CommandButton::setBox(Box box) { widgets_->button->setGeometry(toQRect(box)); }
 
 void CommandButton::setBackColor(Color color) {
-  widgets_->button->face = toQColor(color);
+  widgets_->button->face = ToQColor(color);
   widgets_->button->update();
 }
 

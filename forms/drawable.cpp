@@ -47,7 +47,7 @@ Drawable::~Drawable() { surface_.remove(*this); }
 
 void Drawable::setVisible(bool visible) {
   if (visible != visible_) change([&] { visible_ = visible; });
-  observer().visibleSet(*this);
+  CurrentObserver().visibleSet(*this);
 }
 
 }  // namespace forms

@@ -17,7 +17,7 @@ namespace forms {
 
 namespace {
 
-FileFailure failureOf(int error, FileFailure otherwise) {
+FileFailure FailureOf(int error, FileFailure otherwise) {
   switch (error) {
     case ENOENT:
     case ENOTDIR: return FileFailure::NotFound;
@@ -32,7 +32,7 @@ FileFailure failureOf(int error, FileFailure otherwise) {
   }
 }
 
-FileFailure failureOfKind(mode_t mode) {
+FileFailure FailureOfKind(mode_t mode) {
   if (S_ISREG(mode)) return FileFailure::None;
   if (S_ISDIR(mode)) return FileFailure::IsDirectory;
   if (S_ISFIFO(mode)) return FileFailure::IsPipe;
@@ -55,13 +55,13 @@ class Descriptor {
 };
 
 // Appends up to `most` bytes; the failure of the read, if any.
-FileFailure readInto(int descriptor, std::string& bytes, std::size_t most) {
+FileFailure ReadInto(int descriptor, std::string& bytes, std::size_t most) {
   char chunk[1 << 16];
   while (bytes.size() < most) {
     const std::size_t wanted = std::min(sizeof chunk, most - bytes.size());
     const ssize_t got = ::read(descriptor, chunk, wanted);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failureOf(errno, FileFailure::ReadError);
+    if (got < 0) return FailureOf(errno, FileFailure::ReadError);
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
@@ -70,7 +70,7 @@ FileFailure readInto(int descriptor, std::string& bytes, std::size_t most) {
 
 // QSaveFile takes a name as text, and a folder named in bytes that are not
 // UTF-8 has none: the folder is reached through its open descriptor instead.
-QString nameThroughFolder(int folder, const std::filesystem::path& file) {
+QString NameThroughFolder(int folder, const std::filesystem::path& file) {
   const std::string throughFolder = "/proc/self/fd/" + std::to_string(folder);
   if (::access(throughFolder.c_str(), X_OK) != 0) return QFile::decodeName(file.c_str());
   return QFile::decodeName((throughFolder + "/" + file.filename().native()).c_str());
@@ -78,12 +78,12 @@ QString nameThroughFolder(int folder, const std::filesystem::path& file) {
 
 // A shared install: the player may write the file but not add one beside
 // it, so the safe replacement has nowhere to put its new file.
-bool onlyTheFileIsWritable(int folder, const std::string& name) {
+bool OnlyTheFileIsWritable(int folder, const std::string& name) {
   return ::faccessat(folder, ".", W_OK, 0) != 0 && errno == EACCES &&
          ::faccessat(folder, name.c_str(), W_OK, 0) == 0;
 }
 
-mode_t modeOfANewFile() {
+mode_t ModeOfANewFile() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -96,13 +96,13 @@ FileRead ReadFileStart(const std::filesystem::path& file, std::size_t most) {
   struct stat status {};
   // Looked at before opening: opening a device may already do something.
   if (::stat(file.c_str(), &status) != 0) {
-    result.failure = failureOf(errno, FileFailure::ReadError);
+    result.failure = FailureOf(errno, FileFailure::ReadError);
     return result;
   }
-  if ((result.failure = failureOfKind(status.st_mode)) != FileFailure::None) return result;
+  if ((result.failure = FailureOfKind(status.st_mode)) != FileFailure::None) return result;
   const Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (in.get() < 0) {
-    result.failure = failureOf(errno, FileFailure::ReadError);
+    result.failure = FailureOf(errno, FileFailure::ReadError);
     return result;
   }
   // Looked at again: the name may have been given to something else since.
@@ -110,9 +110,9 @@ FileRead ReadFileStart(const std::filesystem::path& file, std::size_t most) {
     result.failure = FileFailure::ReadError;
     return result;
   }
-  if ((result.failure = failureOfKind(status.st_mode)) != FileFailure::None) return result;
+  if ((result.failure = FailureOfKind(status.st_mode)) != FileFailure::None) return result;
   result.bytes.reserve(std::min(most, static_cast<std::size_t>(status.st_size)) + 1);
-  result.failure = readInto(in.get(), result.bytes, most + 1);
+  result.failure = ReadInto(in.get(), result.bytes, most + 1);
   if (result.bytes.size() > most) {
     result.bytes.resize(most);
     result.cutShort = true;
@@ -133,28 +133,28 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
 FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   const Descriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folderDescriptor.get() < 0) return failureOf(errno, FileFailure::WriteError);
+  if (folderDescriptor.get() < 0) return FailureOf(errno, FileFailure::WriteError);
   const std::string name = file.filename().native();
 
   // Only a regular file is replaced: a link that leads to a pipe or a
   // device, even a link that leads nowhere, is left as it is.
   struct stat target {};
-  mode_t mode = modeOfANewFile();
+  mode_t mode = ModeOfANewFile();
   if (::fstatat(folderDescriptor.get(), name.c_str(), &target, 0) == 0) {
-    if (const FileFailure kind = failureOfKind(target.st_mode); kind != FileFailure::None) {
+    if (const FileFailure kind = FailureOfKind(target.st_mode); kind != FileFailure::None) {
       return kind;
     }
     mode = target.st_mode & 07777;
   } else if (errno != ENOENT) {
-    return failureOf(errno, FileFailure::WriteError);
+    return FailureOf(errno, FileFailure::WriteError);
   } else if (::fstatat(folderDescriptor.get(), name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
     return FileFailure::NotFound;
   }
 
-  QSaveFile out(nameThroughFolder(folderDescriptor.get(), file));
-  out.setDirectWriteFallback(onlyTheFileIsWritable(folderDescriptor.get(), name));
+  QSaveFile out(NameThroughFolder(folderDescriptor.get(), file));
+  out.setDirectWriteFallback(OnlyTheFileIsWritable(folderDescriptor.get(), name));
   errno = 0;
-  if (!out.open(QIODevice::WriteOnly)) return failureOf(errno, FileFailure::WriteError);
+  if (!out.open(QIODevice::WriteOnly)) return FailureOf(errno, FileFailure::WriteError);
   const auto size = static_cast<qint64>(bytes.size());
   // Flushed here and not left to commit(): commit() renames the file over
   // the old one even when its own flush fails, which on a full disk leaves
@@ -163,7 +163,7 @@ FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_vi
   if (out.write(bytes.data(), size) != size || !out.flush()) {
     const int error = errno;
     out.cancelWriting();
-    return failureOf(error, FileFailure::WriteError);
+    return FailureOf(error, FileFailure::WriteError);
   }
   // The new file starts private (0600) and takes the old file's mode, or a
   // plainly made file's. A file written in place keeps its own.
@@ -172,8 +172,8 @@ FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_vi
     ::fchmod(out.handle(), mode);
   }
   errno = 0;
-  if (!out.commit()) return failureOf(errno, FileFailure::WriteError);
-  observer().fileSaved(file, bytes);
+  if (!out.commit()) return FailureOf(errno, FileFailure::WriteError);
+  CurrentObserver().fileSaved(file, bytes);
   return FileFailure::None;
 }
 

@@ -136,7 +136,7 @@ void Form::applySize() {
 }
 
 void Form::setBackColor(Color color) {
-  widgets_->face->background = toQColor(color);
+  widgets_->face->background = ToQColor(color);
   widgets_->face->update();
 }
 
@@ -168,13 +168,13 @@ void Form::Show() {
     shownBefore_ = true;
   }
   widgets_->window->show();
-  observer().shown(*this);
+  CurrentObserver().shown(*this);
 }
 
 void Form::Hide() {
   if (!Visible()) return;
   widgets_->window->hide();
-  observer().hidden(*this);
+  CurrentObserver().hidden(*this);
 }
 
 bool Form::Visible() const { return widgets_->window && widgets_->window->isVisible(); }
@@ -184,7 +184,7 @@ void Form::Unload() {
   unloading_ = true;
   if (onUnload) onUnload();
   widgets_->window->hide();
-  observer().unloaded(*this);
+  CurrentObserver().unloaded(*this);
   // The window goes once control is back in the event loop, outside any of
   // its events; a Form destroyed before then cuts the connection first. The
   // window says it is destroyed before its guards know, so the Form forgets

@@ -10,7 +10,7 @@ namespace {
 int depth = 0;
 std::vector<std::function<void()>> waiting;
 
-void runWaiting() {
+void RunWaiting() {
   auto work = std::move(waiting);
   waiting.clear();
   for (auto& item : work) item();
@@ -23,7 +23,7 @@ HandlerScope::~HandlerScope() {
   if (--depth == 0 && !waiting.empty()) {
     // Not from inside this destructor: the handler's own frame is still unwinding.
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
-      if (depth == 0) runWaiting();
+      if (depth == 0) RunWaiting();
     });
   }
 }

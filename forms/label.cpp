@@ -24,7 +24,7 @@ Label::Label(const Label& pattern, int index)
 
 void Label::setCaption(std::string caption) {
   if (caption != caption_) change([&] { caption_ = std::move(caption); });
-  observer().captionSet(*this);
+  CurrentObserver().captionSet(*this);
 }
 
 void Label::setBox(Box box) {
@@ -54,9 +54,9 @@ void Label::paint(QPainter& painter) const {
   if (painter.hasClipping() && !painter.clipBoundingRect().intersects(box)) return;
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
-  if (backStyle_ == BackStyle::Opaque) painter.fillRect(box, toQColor(backColor_));
-  painter.setPen(toQColor(foreColor_));
-  painter.setFont(toQFont(font_));
+  if (backStyle_ == BackStyle::Opaque) painter.fillRect(box, ToQColor(backColor_));
+  painter.setPen(ToQColor(foreColor_));
+  painter.setFont(ToQFont(font_));
   const int horizontal = alignment_ == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
   painter.drawText(box, horizontal | Qt::AlignTop | Qt::TextWordWrap, toQString(caption_));
   painter.restore();

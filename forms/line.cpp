@@ -13,21 +13,21 @@ namespace {
 
 // The band of pixels a line of `width` centred on `at` covers: the pixel
 // under a one-pixel line's position, and that many pixels around it.
-double bandStart(double at, int width) { return std::floor(at - (width - 1) / 2.0); }
+double BandStart(double at, int width) { return std::floor(at - (width - 1) / 2.0); }
 
 }  // namespace
 
 void PaintLine(QPainter& painter, double x1, double y1, double x2, double y2, int width,
                const Color& color) {
-  const QColor qcolor = toQColor(color);
+  const QColor qcolor = ToQColor(color);
   if (x1 == x2) {
     const double top = std::floor(std::min(y1, y2));
     const double bottom = std::floor(std::max(y1, y2));
-    painter.fillRect(QRectF(bandStart(x1, width), top, width, bottom - top), qcolor);
+    painter.fillRect(QRectF(BandStart(x1, width), top, width, bottom - top), qcolor);
   } else if (y1 == y2) {
     const double left = std::floor(std::min(x1, x2));
     const double right = std::floor(std::max(x1, x2));
-    painter.fillRect(QRectF(left, bandStart(y1, width), right - left, width), qcolor);
+    painter.fillRect(QRectF(left, BandStart(y1, width), right - left, width), qcolor);
   } else {
     painter.save();
     painter.setPen(QPen(qcolor, width, Qt::SolidLine, Qt::FlatCap));
@@ -52,7 +52,7 @@ Line::Line(const Line& pattern, int index)
 
 void Line::move(double& end, double value) {
   change([&] { end = value; });
-  observer().lineMoved(*this);
+  CurrentObserver().lineMoved(*this);
 }
 
 void Line::setX1(double x) { move(x1_, x); }

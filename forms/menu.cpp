@@ -10,7 +10,7 @@
 namespace forms {
 
 namespace {
-QKeySequence toKeySequence(Key key) {
+QKeySequence ToKeySequence(Key key) {
   switch (key) {
     case Key::F1: return QKeySequence(Qt::Key_F1);
     case Key::F2: return QKeySequence(Qt::Key_F2);
@@ -42,13 +42,13 @@ bool Menu::Available() const {
 void Menu::setEnabled(bool enabled) {
   enabled_ = enabled;
   applyEnabled();
-  observer().enabledSet(*this);
+  CurrentObserver().enabledSet(*this);
 }
 
 void Menu::setChecked(bool checked) {
   checked_ = checked;
   applyChecked();
-  observer().checkedSet(*this);
+  CurrentObserver().checkedSet(*this);
 }
 
 // Qt knows only each action's own enabling; a disabled menu must also take
@@ -81,7 +81,7 @@ void Menu::realize(QWidget* owner, QMenu* container) {
   } else {
     action_ = container->addAction(toQString(caption_));
     applyChecked();
-    action_->setShortcut(toKeySequence(shortcut_));
+    action_->setShortcut(ToKeySequence(shortcut_));
     QObject::connect(action_, &QAction::triggered, [this] {
       applyChecked();
       if (!Available() || !onClick) return;

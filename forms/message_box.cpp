@@ -11,7 +11,7 @@ namespace forms {
 namespace {
 MsgBoxResponder responder;
 
-QMessageBox::Icon iconOf(MsgBoxStyle style) {
+QMessageBox::Icon IconOf(MsgBoxStyle style) {
   switch (style) {
     case MsgBoxStyle::OkWarning: return QMessageBox::Warning;
     case MsgBoxStyle::YesNoQuestion: return QMessageBox::Question;
@@ -40,7 +40,7 @@ std::string MsgBoxDisplayText(std::string_view prompt) {
 MsgBoxResult MsgBox(const std::string& prompt, MsgBoxStyle style) {
   if (responder) return responder(prompt, style);
   const bool question = style == MsgBoxStyle::YesNoQuestion;
-  QMessageBox box(iconOf(style), toQString(AppTitle()), toQString(MsgBoxDisplayText(prompt)),
+  QMessageBox box(IconOf(style), toQString(AppTitle()), toQString(MsgBoxDisplayText(prompt)),
                   question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);

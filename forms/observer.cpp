@@ -9,6 +9,6 @@ Observer* current = &silent;
 
 void SetObserver(Observer* observer) { current = observer ? observer : &silent; }
 
-Observer& observer() { return *current; }
+Observer& CurrentObserver() { return *current; }
 
 }  // namespace forms

@@ -39,6 +39,6 @@ class Observer {
 
 // Null in the game: every notification then goes to a do-nothing observer.
 void SetObserver(Observer* observer);
-Observer& observer();
+Observer& CurrentObserver();
 
 }  // namespace forms

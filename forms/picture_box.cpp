@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kFrameWidth = 1;
 
-int buttonsOf(Qt::MouseButtons buttons) {
+int ButtonsOf(Qt::MouseButtons buttons) {
   int result = 0;
   if (buttons & Qt::LeftButton) result |= LeftButton;
   if (buttons & Qt::RightButton) result |= RightButton;
@@ -33,7 +33,7 @@ int buttonsOf(Qt::MouseButtons buttons) {
   return result;
 }
 
-int shiftOf(Qt::KeyboardModifiers modifiers) {
+int ShiftOf(Qt::KeyboardModifiers modifiers) {
   int result = 0;
   if (modifiers & Qt::ShiftModifier) result |= ShiftMask;
   if (modifiers & Qt::ControlModifier) result |= CtrlMask;
@@ -49,7 +49,7 @@ constexpr std::size_t kLargestCursorFile = 1 << 20;
 
 // Read through the file layer: a stream would throw on a folder or a read
 // error, and wait for ever on a pipe.
-std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
+std::optional<KnifePicture> LoadCursor(const std::filesystem::path& file) {
   const FileRead read = ReadFileStart(file, kLargestCursorFile);
   if (read.failure != FileFailure::None) return std::nullopt;
   return DecodeCursorFile(
@@ -59,7 +59,7 @@ std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
 // On a high-density screen the platform would stretch a one-to-one cursor
 // smoothly and blur it; each picture pixel becomes a square of whole device
 // pixels instead, and size and hot spot stay in logical pixels.
-QCursor cursorAt(const KnifePicture& picture, qreal ratio) {
+QCursor CursorAt(const KnifePicture& picture, qreal ratio) {
   const int factor = std::max(1, static_cast<int>(std::ceil(ratio)));
   QPixmap pixmap = QPixmap::fromImage(picture.image.scaled(
       picture.image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
@@ -93,7 +93,7 @@ class BoardWidget final : public QWidget {
   void showCursor(const KnifePicture& picture) {
     matchRatio();
     cursorShown_ = &picture;
-    setCursor(cursorAt(picture, ratio_));
+    setCursor(CursorAt(picture, ratio_));
   }
 
  protected:
@@ -101,17 +101,17 @@ class BoardWidget final : public QWidget {
     matchRatio();
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.fillRect(rect(), toQColor(Color::System(SystemColor::WindowFrame)));
+    painter.fillRect(rect(), ToQColor(Color::System(SystemColor::WindowFrame)));
     const QRect inside = rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
     painter.setClipRect(inside, Qt::IntersectClip);
     painter.drawImage(inside.topLeft(), surface_);
     children_.paint(painter);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    deliver(box_.onMouseMove, buttonsOf(event->buttons()), event);
+    deliver(box_.onMouseMove, ButtonsOf(event->buttons()), event);
   }
   void mousePressEvent(QMouseEvent* event) override {
-    deliver(box_.onMouseDown, buttonsOf(event->button()), event);
+    deliver(box_.onMouseDown, ButtonsOf(event->button()), event);
   }
 
  private:
@@ -122,7 +122,7 @@ class BoardWidget final : public QWidget {
     const qreal ratio = devicePixelRatioF();
     if (ratio == ratio_) return;
     ratio_ = ratio;
-    if (cursorShown_) setCursor(cursorAt(*cursorShown_, ratio));
+    if (cursorShown_) setCursor(CursorAt(*cursorShown_, ratio));
     if (surface_.isNull()) return;
     const QSizeF logical = surface_.deviceIndependentSize();
     QImage resampled(logical.toSize() * ratio, QImage::Format_RGB32);
@@ -136,7 +136,7 @@ class BoardWidget final : public QWidget {
     if (!handler) return;
     const QPointF at = event->position() - QPointF(kFrameWidth, kFrameWidth);
     HandlerScope scope;
-    handler(button, shiftOf(event->modifiers()), at.x(), at.y());
+    handler(button, ShiftOf(event->modifiers()), at.x(), at.y());
   }
 
   PictureBox& box_;
@@ -172,7 +172,7 @@ void PictureBox::setBox(Box outer) {
 }
 
 void PictureBox::setBackColor(Color color) {
-  widgets_->board->background = toQColor(color);
+  widgets_->board->background = ToQColor(color);
   widgets_->board->surface().fill(widgets_->board->background);
   widgets_->board->update();
 }
@@ -190,14 +190,14 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Color color) {
 }
 
 void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {
-  observer().cursorSet(*this, cursorFile);
+  CurrentObserver().cursorSet(*this, cursorFile);
   if (widgets_->cursorShown == cursorFile) return;
   auto cached = widgets_->cursors.find(cursorFile);
   if (cached == widgets_->cursors.end()) {
     const std::optional<FileStamp> stamp = StampOf(cursorFile);
     const auto failed = widgets_->failedCursors.find(cursorFile);
     if (failed != widgets_->failedCursors.end() && failed->second == stamp) return;
-    auto loaded = loadCursor(cursorFile);
+    auto loaded = LoadCursor(cursorFile);
     if (!loaded) {
       widgets_->failedCursors.insert_or_assign(cursorFile, stamp);
       return;

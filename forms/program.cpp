@@ -67,7 +67,7 @@ void SetApplicationIcon(const std::filesystem::path& file) {
 }
 
 void EndProgram() {
-  observer().programEnded();
+  CurrentObserver().programEnded();
   QCoreApplication::exit(0);
 }
 

@@ -6,7 +6,7 @@
 
 namespace forms {
 
-QColor toQColor(const Color& color) {
+QColor ToQColor(const Color& color) {
   const QPalette palette = QGuiApplication::palette();
   switch (color.system) {
     case SystemColor::WindowText: return palette.color(QPalette::Text);
@@ -18,7 +18,7 @@ QColor toQColor(const Color& color) {
   return {color.r, color.g, color.b};
 }
 
-QFont toQFont(const Font& font) {
+QFont ToQFont(const Font& font) {
   QFont result(toQString(font.family));
   if (font.pointSize > 0) {
     result.setPointSizeF(font.pointSize);

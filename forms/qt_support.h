@@ -13,8 +13,8 @@
 
 namespace forms {
 
-QColor toQColor(const Color& color);
-QFont toQFont(const Font& font);
+QColor ToQColor(const Color& color);
+QFont ToQFont(const Font& font);
 
 inline QString toQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

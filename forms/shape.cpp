@@ -13,7 +13,7 @@ namespace {
 // but a pen wider than one device pixel is centred on it: on a high-density
 // screen the path moves to the middle of the border's pixels, so the border
 // covers the same logical pixels as at ratio 1.
-double penOffset(const QPainter& painter) {
+double PenOffset(const QPainter& painter) {
   return painter.device()->devicePixelRatioF() > 1 ? 0.5 : 0;
 }
 
@@ -45,22 +45,22 @@ void Shape::paint(QPainter& painter) const {
   // The fill covers the back wherever both are painted, so one brush does.
   QBrush brush(Qt::NoBrush);
   if (fillStyle_ == FillStyle::Solid) {
-    brush = QBrush(toQColor(fillColor_));
+    brush = QBrush(ToQColor(fillColor_));
   } else if (backStyle_ == BackStyle::Opaque) {
-    brush = QBrush(toQColor(backColor_));
+    brush = QBrush(ToQColor(backColor_));
   }
   const bool bordered = borderStyle_ == BorderStyle::Solid;
   // A one-pixel pen on a box one smaller stays inside the box; without a
   // pen the brush alone covers the whole box.
   QRectF outline = toQRect(box_);
   if (bordered) {
-    const double offset = penOffset(painter);
+    const double offset = PenOffset(painter);
     outline = QRectF(toQRect(box_).adjusted(0, 0, -1, -1)).translated(offset, offset);
   }
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(bordered ? QPen(toQColor(borderColor_), 1) : QPen(Qt::NoPen));
+  painter.setPen(bordered ? QPen(ToQColor(borderColor_), 1) : QPen(Qt::NoPen));
   painter.setBrush(brush);
   switch (kind_) {
     case ShapeKind::Rectangle: painter.drawRect(outline); break;

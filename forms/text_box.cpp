@@ -67,10 +67,10 @@ void TextBox::setText(std::string text) {
   widgets_->placed = 0;
   widgets_->edit->clear();
   widgets_->placeMore();
-  observer().textSet(*this);
+  CurrentObserver().textSet(*this);
 }
 
-void TextBox::setFont(const Font& font) { widgets_->edit->setFont(toQFont(font)); }
+void TextBox::setFont(const Font& font) { widgets_->edit->setFont(ToQFont(font)); }
 
 void TextBox::Move(int left, int top, int width, int height) {
   widgets_->edit->setGeometry(left, top, width, height);

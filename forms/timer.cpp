@@ -44,7 +44,7 @@ void Timer::setInterval(int milliseconds) {
   } else {
     clock_->timer.stop();
   }
-  observer().intervalSet(*this);
+  CurrentObserver().intervalSet(*this);
 }
 
 void Timer::Tick() {

@@ -60,7 +60,7 @@ void Form1::mnuGameStart_Click() {
 namespace {
 // A decrement computed as a 16-bit integer and stored back as a byte; the
 // count is at least 1 whenever it is decremented.
-std::uint8_t decremented(std::uint8_t count) {
+std::uint8_t Decremented(std::uint8_t count) {
   return static_cast<std::uint8_t>(static_cast<std::int16_t>(count) - 1);
 }
 }  // namespace
@@ -69,7 +69,7 @@ void Form1::Timer1_Timer() {
   switch (GameState) {
     case Countdown:
       SoundPlay("don");
-      WaitCount = decremented(WaitCount);
+      WaitCount = Decremented(WaitCount);
       Label1.setCaption(game::ByteText(WaitCount));
       if (WaitCount == 0) {
         GameState = Cutting;
@@ -90,7 +90,7 @@ void Form1::Timer1_Timer() {
       }
       break;
     case Finished:
-      WaitCount = decremented(WaitCount);
+      WaitCount = Decremented(WaitCount);
       if (WaitCount == 0) {
         ScoreShow();
         GameState = ShowingResult;
@@ -98,7 +98,7 @@ void Form1::Timer1_Timer() {
       }
       break;
     case ShowingResult:
-      WaitCount = decremented(WaitCount);
+      WaitCount = Decremented(WaitCount);
       if (WaitCount == 0) Init();
       break;
     case Idle: break;

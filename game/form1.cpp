@@ -61,7 +61,7 @@ constexpr ShapeLayout kShapes[] = {
     {7, kOval, {40, 24, 97, 41}, true, kPepperGreen, true, kClear},
 };
 
-void setLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color,
+void SetLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color,
              int width) {
   line.setX1(x1);
   line.setY1(y1);
@@ -102,8 +102,8 @@ void Form1::layOutWindow() {
 void Form1::layOutBoard() {
   Main.setBox({24, 112, 273, 89});
   Main.setBackColor(Color::Rgb(192, 192, 255));
-  setLine(StartLine, 32, 0, 32, 88, Color::System(SystemColor::WindowBackground), 3);
-  setLine(GoalLine, 224, 0, 224, 88, kRed, 7);
+  SetLine(StartLine, 32, 0, 32, 88, Color::System(SystemColor::WindowBackground), 3);
+  SetLine(GoalLine, 224, 0, 224, 88, kRed, 7);
   layOutShapes();
 }
 
@@ -111,7 +111,7 @@ void Form1::layOutShapes() {
   for (const ShapeLayout& layout : kShapes) {
     if (layout.index == 7) {
       forms::Line& mark = Line1.add(Main.children(), "Line1", 0);
-      setLine(mark, 232, 8, 232, 80, kRed, 1);
+      SetLine(mark, 232, 8, 232, 80, kRed, 1);
       mark.setVisible(false);
     }
     forms::Shape& shape = ShapeChr.add(Main.children(), "ShapeChr", layout.index);

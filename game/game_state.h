@@ -24,7 +24,7 @@ class GameStateField {
  public:
   GameStateField& operator=(GameStateValue value) {
     value_ = value;
-    forms::observer().variableSet("GameState", value);
+    forms::CurrentObserver().variableSet("GameState", value);
     return *this;
   }
   operator GameStateValue() const { return value_; }

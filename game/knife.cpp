@@ -13,7 +13,7 @@ using game::Cutting;
 using game::Finished;
 
 namespace {
-std::int16_t toPosition(double x) {
+std::int16_t ToPosition(double x) {
   constexpr std::int64_t kLowest = std::numeric_limits<std::int16_t>::min();
   constexpr std::int64_t kHighest = std::numeric_limits<std::int16_t>::max();
   return static_cast<std::int16_t>(std::clamp(game::RoundHalfEven(x), kLowest, kHighest));
@@ -36,7 +36,7 @@ void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/
   if (CutCount >= game::kMaxCuts) return;
   Main.setMouseIcon(forms::ProgramFile("包丁2.cur"));
   CutCount = static_cast<std::int16_t>(CutCount + 1);
-  CutPos[static_cast<std::size_t>(CutCount)] = toPosition(X - StartLine.X1());
+  CutPos[static_cast<std::size_t>(CutCount)] = ToPosition(X - StartLine.X1());
   forms::Line& mark = Line1(CutCount - 1);
   mark.setX1(X);
   mark.setX2(X);

@@ -17,7 +17,7 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Without a CP932 converter in the C library only ASCII can be read.
-std::string asciiOnly(std::string_view bytes) {
+std::string AsciiOnly(std::string_view bytes) {
   std::string text;
   for (const char byte : bytes) {
     if (static_cast<std::uint8_t>(byte) < 0x80) {
@@ -89,7 +89,7 @@ std::string DecodeHelpText(std::string_view bytes) {
     return std::string(bytes);
   }
   Cp932ToUtf8 converter;
-  return converter.available() ? converter.convert(bytes) : asciiOnly(bytes);
+  return converter.available() ? converter.convert(bytes) : AsciiOnly(bytes);
 }
 
 // Decoding keeps every CR and LF as it is and makes no new ones (no CP932 trail byte and no UTF-8

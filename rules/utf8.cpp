@@ -13,7 +13,7 @@ struct Utf8Lead {
   std::uint8_t secondLowest = 0x80, secondHighest = 0xBF;
 };
 
-Utf8Lead utf8LeadOf(std::uint8_t byte) {
+Utf8Lead Utf8LeadOf(std::uint8_t byte) {
   if (byte < 0x80) return {.length = 1};
   if (byte >= 0xC2 && byte <= 0xDF) return {.length = 2};
   if (byte == 0xE0) return {.length = 3, .secondLowest = 0xA0};
@@ -25,19 +25,19 @@ Utf8Lead utf8LeadOf(std::uint8_t byte) {
   return {};
 }
 
-bool isContinuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool IsContinuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 }  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view text) {
   if (text.empty()) return 0;
-  const Utf8Lead lead = utf8LeadOf(static_cast<std::uint8_t>(text[0]));
+  const Utf8Lead lead = Utf8LeadOf(static_cast<std::uint8_t>(text[0]));
   if (lead.length <= 1) return lead.length;
   if (text.size() < lead.length) return 0;
   const auto second = static_cast<std::uint8_t>(text[1]);
   if (second < lead.secondLowest || second > lead.secondHighest) return 0;
   for (std::size_t next = 2; next < lead.length; ++next) {
-    if (!isContinuation(static_cast<std::uint8_t>(text[next]))) return 0;
+    if (!IsContinuation(static_cast<std::uint8_t>(text[next]))) return 0;
   }
   return lead.length;
 }

@@ -15,10 +15,10 @@ namespace {
 // read, however large the file.
 constexpr std::size_t kScoreFileStart = 4096;
 
-std::filesystem::path scoreFile() { return forms::ProgramFile("SCORE.TXT"); }
+std::filesystem::path ScoreFile() { return forms::ProgramFile("SCORE.TXT"); }
 
 // A missing file is no failure: there is nothing to lose by making one.
-bool isUnreadable(forms::FileFailure failure) {
+bool IsUnreadable(forms::FileFailure failure) {
   return failure != forms::FileFailure::None && failure != forms::FileFailure::NotFound;
 }
 
@@ -30,15 +30,15 @@ struct StoredScores {
 
 // A field at the end of the bytes read may go on beyond them: only whole
 // lines are read.
-StoredScores readStoredScores() {
-  forms::FileRead file = forms::ReadFileStart(scoreFile(), kScoreFileStart);
+StoredScores ReadStoredScores() {
+  forms::FileRead file = forms::ReadFileStart(ScoreFile(), kScoreFileStart);
   if (file.cutShort) {
     const std::size_t lastEnd = file.bytes.find_last_of("\r\n");
     file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
   }
   return {.failure = file.failure,
           .content = scores::ReadScoreFile(file.bytes),
-          .stamp = forms::StampOf(scoreFile())};
+          .stamp = forms::StampOf(ScoreFile())};
 }
 
 }  // namespace
@@ -51,9 +51,9 @@ void Form1::LoadScore() {
   StoredScores stored;
   {
     const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
-    stored = readStoredScores();
+    stored = ReadStoredScores();
   }
-  if (isUnreadable(stored.failure)) {
+  if (IsUnreadable(stored.failure)) {
     forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
                   forms::MsgBoxStyle::OkWarning);
     return;
@@ -66,11 +66,11 @@ void Form1::LoadScore() {
 // Another copy of the game in the same folder may have saved a best since
 // this one last looked: a score is compared with the file's table.
 void Form1::RefreshScore() {
-  if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
+  if (forms::StampOf(ScoreFile()) == scoreFileStamp_) return;
   StoredScores stored;
   {
     const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
-    stored = readStoredScores();
+    stored = ReadStoredScores();
   }
   if (stored.failure != forms::FileFailure::None) return;
   HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
@@ -86,18 +86,18 @@ void Form1::SaveScore() {
   std::string_view notRead;
   {
     const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Exclusive);
-    const StoredScores stored = readStoredScores();
-    if (isUnreadable(stored.failure)) {
+    const StoredScores stored = ReadStoredScores();
+    if (IsUnreadable(stored.failure)) {
       failure = stored.failure;
       notRead = "読み込めないファイルは上書きしません。\r\n";
     } else {
       if (stored.failure == forms::FileFailure::None) {
         HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
       }
-      failure = forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
+      failure = forms::SaveFileAtomically(ScoreFile(), scores::WriteScoreFile(HiScore));
       if (failure == forms::FileFailure::None) {
         scoreFileTable_ = HiScore;
-        scoreFileStamp_ = forms::StampOf(scoreFile());
+        scoreFileStamp_ = forms::StampOf(ScoreFile());
       }
     }
   }

@@ -29,7 +29,7 @@ constexpr IndexedTitle kTitles[] = {
     {1, {"Vorzen!!", {24, 2, 97, 33}, Color::Rgb(255, 0, 0), kSmallTitlePixels, Alignment::Left}},
 };
 
-void layOutSeparatorLine(forms::Line& line, Color color, int width) {
+void LayOutSeparatorLine(forms::Line& line, Color color, int width) {
   line.setX1(8);
   line.setY1(120);
   line.setX2(304);
@@ -79,8 +79,8 @@ void frmAbout::layOutCredit() {
 
 // The dark line over the wider bright one leaves a row of bright green along it.
 void frmAbout::layOutSeparator() {
-  layOutSeparatorLine(Line1, Color::Rgb(0, 255, 0), 2);
-  layOutSeparatorLine(Line2, Color::Rgb(0, 128, 0), 1);
+  LayOutSeparatorLine(Line1, Color::Rgb(0, 255, 0), 2);
+  LayOutSeparatorLine(Line2, Color::Rgb(0, 128, 0), 1);
 }
 
 void frmAbout::layOutButton() {

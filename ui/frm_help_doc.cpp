@@ -22,7 +22,7 @@ constexpr int kHeightMarginTwips = 500;
 // Twips to the nearest whole pixel. A whole number of twips never lies
 // exactly half-way between two pixels (15 is odd), so no rule for ties is
 // needed. Only used for positive values.
-int pixelsFromTwips(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+int PixelsFromTwips(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 struct OuterSizeTwips {
   int width = 0, height = 0;
@@ -30,7 +30,7 @@ struct OuterSizeTwips {
 
 // Offscreen, or before a window manager has framed the window, the outer
 // size is only the client area: the layout's frame stands in for the real one.
-OuterSizeTwips outerSizeOf(const forms::Form& form) {
+OuterSizeTwips OuterSizeOf(const forms::Form& form) {
   OuterSizeTwips size{form.Width() * kTwipsPerPixel, form.Height() * kTwipsPerPixel};
   if (!form.FrameKnown()) {
     size.width += 2 * kLayoutSideFrameTwips;
@@ -41,7 +41,7 @@ OuterSizeTwips outerSizeOf(const forms::Form& form) {
 
 // The bytes up to the last line ending: what a read error, or the end of what
 // is read, leaves of whole lines.
-std::string_view wholeLines(std::string_view bytes) {
+std::string_view WholeLines(std::string_view bytes) {
   const std::size_t lastEnding = bytes.rfind('\r');
   return lastEnding == std::string_view::npos ? std::string_view{}
                                               : bytes.substr(0, lastEnding + 1);
@@ -68,7 +68,7 @@ std::string HelpDocText(const forms::FileRead& file) {
   if (file.failure == forms::FileFailure::None && !file.cutShort) {
     return ui::HelpBoxText(file.bytes);
   }
-  std::string text = ui::HelpBoxText(wholeLines(file.bytes));
+  std::string text = ui::HelpBoxText(WholeLines(file.bytes));
   if (file.failure == forms::FileFailure::None) {
     return text + "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
   }
@@ -87,11 +87,11 @@ void frmHelpDoc::Form_Load() {
 // A window smaller than the margins (minimised, or dragged very small) would
 // give the box no size: it keeps its last one until the window grows again.
 void frmHelpDoc::Form_Resize() {
-  const OuterSizeTwips outer = outerSizeOf(Me);
+  const OuterSizeTwips outer = OuterSizeOf(Me);
   const int widthTwips = outer.width - kWidthMarginTwips;
   const int heightTwips = outer.height - kHeightMarginTwips;
   if (widthTwips <= 0 || heightTwips <= 0) return;
-  Text1.Move(0, 0, pixelsFromTwips(widthTwips), pixelsFromTwips(heightTwips));
+  Text1.Move(0, 0, PixelsFromTwips(widthTwips), PixelsFromTwips(heightTwips));
 }
 
 void frmHelpDoc::Form_Unload() { mainWindow_.Show(); }

@@ -18,12 +18,12 @@
 
 namespace {
 
-int usage() {
+int Usage() {
   std::cerr << "usage: tessavond-scenario [--dir DIR] [SCRIPT]\n";
   return 2;
 }
 
-void copyShippedData(const std::filesystem::path& directory) {
+void CopyShippedData(const std::filesystem::path& directory) {
   for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
     std::filesystem::copy(entry.path(), directory / entry.path().filename());
   }
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     } else if (scriptFile.empty() && argument.rfind("--", 0) != 0) {
       scriptFile = argument;
     } else {
-      return usage();
+      return Usage();
     }
   }
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   QTemporaryDir temporary;
   if (directory.empty()) {
     directory = temporary.path().toStdString();
-    copyShippedData(directory);
+    CopyShippedData(directory);
   }
   if (!std::filesystem::is_directory(directory)) {
     std::cerr << "tessavond-scenario: not a directory: " << directory << '\n';

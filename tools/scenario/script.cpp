@@ -14,19 +14,19 @@
 
 namespace {
 
-std::vector<std::string> wordsOf(const std::string& line) {
+std::vector<std::string> WordsOf(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line.substr(0, line.find('#')));
   for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
 
-bool parseNumber(const std::string& text, double& value) {
+bool ParseNumber(const std::string& text, double& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
 }
 
-QWidget* windowNamed(const std::string& name) {
+QWidget* WindowNamed(const std::string& name) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == QString::fromStdString(name) && widget->isWindow()) return widget;
   }
@@ -34,15 +34,15 @@ QWidget* windowNamed(const std::string& name) {
 }
 
 // The menus a user can reach, by the name the script gives them.
-const forms::Menu* findMenu(const forms::Menu& menu, const std::string& name) {
+const forms::Menu* FindMenu(const forms::Menu& menu, const std::string& name) {
   if (MenuName(menu) == name) return &menu;
   for (const forms::Menu* item : menu.Items()) {
-    if (const forms::Menu* found = findMenu(*item, name)) return found;
+    if (const forms::Menu* found = FindMenu(*item, name)) return found;
   }
   return nullptr;
 }
 
-Qt::MouseButton buttonNamed(const std::string& name) {
+Qt::MouseButton ButtonNamed(const std::string& name) {
   if (name == "left") return Qt::LeftButton;
   if (name == "right") return Qt::RightButton;
   if (name == "middle") return Qt::MiddleButton;
@@ -70,7 +70,7 @@ int Script::run(std::istream& in) {
   int number = 0;
   for (std::string line; !transcript_.ended() && std::getline(in, line);) {
     ++number;
-    const auto words = wordsOf(line);
+    const auto words = WordsOf(line);
     if (words.empty()) continue;
     const std::string error = execute(words);
     transcript_.flush();
@@ -128,7 +128,7 @@ std::string Script::execute(const std::vector<std::string>& words) {
 std::string Script::menu(const std::string& name) {
   const forms::Menu* found = nullptr;
   for (const forms::Menu* top : {&form_.mnuGame, &form_.mnuObject, &form_.mnuHelp}) {
-    if (!found) found = findMenu(*top, name);
+    if (!found) found = FindMenu(*top, name);
   }
   if (!found) return "no menu item of that name";
   if (!found->Available() || !form_.Me.Visible()) {
@@ -162,10 +162,10 @@ std::string Script::mouse(const std::vector<std::string>& words) {
   const std::size_t arguments = words.size() - 1;
   double x = 0, y = 0;
   const bool withButton = command == "press" && arguments == 3;
-  if ((arguments != 2 && !withButton) || !parseNumber(words[1], x) || !parseNumber(words[2], y)) {
+  if ((arguments != 2 && !withButton) || !ParseNumber(words[1], x) || !ParseNumber(words[2], y)) {
     return "needs X Y" + std::string(command == "press" ? " [left|right|middle]" : "");
   }
-  const Qt::MouseButton button = withButton ? buttonNamed(words[3]) : Qt::LeftButton;
+  const Qt::MouseButton button = withButton ? ButtonNamed(words[3]) : Qt::LeftButton;
   if (button == Qt::NoButton) return "unknown button";
   if (!form_.Me.Visible()) {
     transcript_.line("unavailable Main");
@@ -196,7 +196,7 @@ std::string Script::mouse(const std::vector<std::string>& words) {
 std::string Script::window(const std::vector<std::string>& words) {
   const std::string& command = words[0];
   if (words.size() < 2) return "needs a window name";
-  QWidget* target = windowNamed(words[1]);
+  QWidget* target = WindowNamed(words[1]);
   if (command == "close" && words.size() == 2) {
     if (!target || !target->isVisible()) {
       transcript_.line("unavailable " + words[1]);
@@ -207,7 +207,7 @@ std::string Script::window(const std::vector<std::string>& words) {
   }
   if (command == "resize" && words.size() == 4) {
     double width = 0, height = 0;
-    if (!parseNumber(words[2], width) || !parseNumber(words[3], height)) return "needs W H";
+    if (!ParseNumber(words[2], width) || !ParseNumber(words[3], height)) return "needs W H";
     if (!target) {
       transcript_.line("unavailable " + words[1]);
       return {};

@@ -11,7 +11,7 @@
 namespace {
 
 // The escape of a character the transcript writes as two, or nothing.
-const char* escapeOf(char c) {
+const char* EscapeOf(char c) {
   switch (c) {
     case '\r': return "\\r";
     case '\n': return "\\n";
@@ -23,9 +23,9 @@ const char* escapeOf(char c) {
 
 // C0 controls and DEL: a terminal acts on them, and a reader may take one
 // for the end of a line.
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
 
-std::string formatNumber(double value) {
+std::string FormatNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", value);
   return text;
@@ -33,7 +33,7 @@ std::string formatNumber(double value) {
 
 // Whether `item` is one of the family's members, not a namesake elsewhere.
 template <class Control>
-bool isMember(const forms::Drawable& item, const forms::ControlArray<Control>& family) {
+bool IsMember(const forms::Drawable& item, const forms::ControlArray<Control>& family) {
   return item.Index() >= 0 && item.Index() < family.size() && &item == &family(item.Index());
 }
 
@@ -43,9 +43,9 @@ std::string Quoted(std::string_view text) {
   std::string result = "\"";
   while (!text.empty()) {
     const std::size_t length = rules::Utf8SequenceLength(text);
-    if (const char* escape = escapeOf(text[0])) {
+    if (const char* escape = EscapeOf(text[0])) {
       result += escape;
-    } else if (length > 0 && !isControl(text[0])) {
+    } else if (length > 0 && !IsControl(text[0])) {
       result.append(text.substr(0, length));
     } else {
       char escaped[8];
@@ -86,7 +86,7 @@ void Transcript::flush() {
       }
       break;
     case Run::MarksHidden: text = "marks hidden"; break;
-    case Run::Goal: text = "goal " + formatNumber(form_->GoalLine.X1()); break;
+    case Run::Goal: text = "goal " + FormatNumber(form_->GoalLine.X1()); break;
     case Run::None: break;
   }
   out_ << text << '\n';
@@ -114,12 +114,12 @@ void Transcript::cursorSet(const forms::PictureBox&, const std::filesystem::path
 
 void Transcript::visibleSet(const forms::Drawable& item) {
   if (!form_) return;
-  if (isMember(item, form_->ShapeChr)) {
+  if (IsMember(item, form_->ShapeChr)) {
     begin(Run::Shapes);
-  } else if (isMember(item, form_->Line1)) {
+  } else if (IsMember(item, form_->Line1)) {
     if (item.Visible()) {
       const auto& mark = static_cast<const forms::Line&>(item);
-      line("mark " + std::to_string(item.Index()) + " " + formatNumber(mark.X1()));
+      line("mark " + std::to_string(item.Index()) + " " + FormatNumber(mark.X1()));
     } else {
       begin(Run::MarksHidden);
     }
