@@ -1,14 +1,11 @@
 #include <QApplication>
-#include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "forms/program.h"
 #include "game/form1.h"
-#include "sound/sdl_cue_player.h"
+#include "sound/device_releasing_player.h"
 
 namespace {
 
@@ -33,31 +30,6 @@ void ExplainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QStr
   if (type == QtFatalMsg) std::abort();
 }
 
-// An open sound device keeps a thread that wakes every few milliseconds,
-// even in silence. The device is let go once no cue has sounded for a while
-// (longer than any cue lasts) and opened again by the next cue, so a game
-// that waits costs nothing.
-class DeviceReleasingPlayer final : public sound::CuePlayer {
- public:
-  static constexpr std::chrono::seconds kSilenceBeforeRelease{5};
-
-  explicit DeviceReleasingPlayer(std::filesystem::path programDirectory)
-      : player_(std::move(programDirectory)) {
-    release_.setSingleShot(true);
-    release_.setInterval(kSilenceBeforeRelease);
-    QObject::connect(&release_, &QTimer::timeout, [this] { player_.releaseDevice(); });
-  }
-
-  void play(const std::string& cue) override {
-    player_.play(cue);
-    release_.start();
-  }
-
- private:
-  sound::SdlCuePlayer player_;
-  QTimer release_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +39,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
-  Form1 form(std::make_unique<DeviceReleasingPlayer>(forms::ProgramDirectory()));
+  Form1 form(std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory()));
   form.Form_Load();
   form.Me.Show();
   return QApplication::exec();

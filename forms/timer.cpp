@@ -36,6 +36,7 @@ Timer::Timer(std::string name) : name_(std::move(name)), clock_(std::make_unique
 Timer::~Timer() = default;
 
 void Timer::UseManualClock(bool manual) { manualClock = manual; }
+bool Timer::ManualClock() { return manualClock; }
 
 void Timer::setInterval(int milliseconds) {
   interval_ = milliseconds;

@@ -26,6 +26,7 @@ class Timer {
 
   // With the manual clock no real timer runs and ticks come from Tick().
   static void UseManualClock(bool manual);
+  static bool ManualClock();
   // Delivers one tick now, as the clock would: only while the interval is above 0.
   void Tick();
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/timer.h"
 #include "sound/cue_synth.h"
+#include "sound/device_releasing_player.h"
 #include "sound/sdl_cue_player.h"
 #include "sound/sdl_library.h"
 #include "tests/unit/test_support.h"
@@ -267,6 +269,24 @@ TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
   player.play("pp");
   EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
   EXPECT_EQ(player.soundOf("pp"), fromTheFile) << "not read again";
+}
+
+// The game's player: each cue puts the release back by the whole silence,
+// and only a silence that lasts lets the device go.
+TEST_F(SoundPlayer, TheGamesPlayerLetsTheDeviceGoAfterASilenceAndOpensItForTheNextCue) {
+  forms::Timer::UseManualClock(true);
+  sound::DeviceReleasingPlayer player(programDirectory_);
+  EXPECT_FALSE(player.silence().pending()) << "nothing to let go before the first cue";
+  player.play("pp");
+  player.play("kuru");
+  EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u);
+  ASSERT_TRUE(player.silence().pending());
+  player.silence().elapse();
+  EXPECT_EQ(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "let go";
+  EXPECT_FALSE(player.silence().pending());
+  player.play("pp");
+  EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
+  EXPECT_TRUE(player.silence().pending());
 }
 
 TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
