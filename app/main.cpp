@@ -1,16 +1,20 @@
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
+#include "forms/platform_check.h"
 #include "forms/program.h"
 #include "game/form1.h"
 #include "sound/device_releasing_player.h"
 
 namespace {
 
-// Without a display Qt aborts with a message meant for developers; a player
-// gets one line that says what is wrong and what helps.
+// What the check before start-up cannot tell (a DISPLAY that names a server
+// that does not answer) makes Qt abort with a message meant for developers;
+// a player gets one line that says what is wrong and what helps.
 bool AboutMissingDisplay(const QString& message) {
   return message.contains("could not connect to display") ||
          message.contains("Could not load the Qt platform plugin") ||
@@ -20,19 +24,29 @@ bool AboutMissingDisplay(const QString& message) {
 void ExplainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (AboutMissingDisplay(message)) {
     if (type != QtFatalMsg) return;
-    std::fputs(
-        "tessavond: no display could be opened. Start the game from a desktop session, or run it "
-        "under a virtual X server: xvfb-run make run\n",
-        stderr);
+    std::fputs(rules::PlatformProblemText({}).c_str(), stderr);
     std::_Exit(1);
   }
   std::fputs(qPrintable(message + '\n'), stderr);
   if (type == QtFatalMsg) std::abort();
 }
 
+// A platform named on the command line is Qt's to check.
+bool NamesPlatform(int argc, char** argv) {
+  return std::any_of(argv + 1, argv + argc, [](std::string_view argument) {
+    return argument == "-platform" || argument == "--platform";
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!NamesPlatform(argc, argv)) {
+    if (const auto problem = rules::CheckPlatform(forms::CurrentPlatformSetting())) {
+      std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);
+      return 1;
+    }
+  }
   qInstallMessageHandler(ExplainMissingDisplay);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);

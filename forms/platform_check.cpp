@@ -1,0 +1,82 @@
+#include "forms/platform_check.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace forms {
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Where Qt looks for platform plugins: QT_QPA_PLATFORM_PLUGIN_PATH, the
+// "platforms" folder of every QT_PLUGIN_PATH entry, and Qt's own.
+std::vector<std::filesystem::path> PlatformFolders() {
+  std::vector<std::filesystem::path> folders;
+  if (const std::string direct = Variable("QT_QPA_PLATFORM_PLUGIN_PATH"); !direct.empty()) {
+    folders.emplace_back(direct);
+  }
+  const std::string pluginPath = Variable("QT_PLUGIN_PATH");
+  std::string_view list = pluginPath;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(':'), list.size());
+    if (end > 0) folders.push_back(std::filesystem::path(list.substr(0, end)) / "platforms");
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  folders.push_back(
+      std::filesystem::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) /
+      "platforms");
+  return folders;
+}
+
+std::set<std::string> InstalledPlatforms() {
+  std::set<std::string> names;
+  for (const std::filesystem::path& folder : PlatformFolders()) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const QPluginLoader plugin(QString::fromStdString(entry.path().string()));
+      const QJsonArray keys = plugin.metaData().value("MetaData").toObject().value("Keys").toArray();
+      for (const auto& key : keys) names.insert(key.toString().toLower().toStdString());
+    }
+  }
+  return names;
+}
+
+// A client finds the compositor at WAYLAND_DISPLAY (wayland-0 unless set),
+// relative to XDG_RUNTIME_DIR unless absolute.
+bool WaylandSocketExists() {
+  std::filesystem::path socket = Variable("WAYLAND_DISPLAY");
+  if (socket.empty()) socket = "wayland-0";
+  if (socket.is_relative()) {
+    const std::string runtime = Variable("XDG_RUNTIME_DIR");
+    if (runtime.empty()) return false;
+    socket = std::filesystem::path(runtime) / socket;
+  }
+  std::error_code error;
+  return std::filesystem::is_socket(socket, error);
+}
+
+}  // namespace
+
+rules::PlatformSetting CurrentPlatformSetting() {
+  return {.requested = Variable("QT_QPA_PLATFORM"),
+          .display = Variable("DISPLAY"),
+          .waylandDisplay = Variable("WAYLAND_DISPLAY"),
+          .sessionType = Variable("XDG_SESSION_TYPE"),
+          .waylandSocket = WaylandSocketExists(),
+          .installed = InstalledPlatforms()};
+}
+
+}  // namespace forms

@@ -1,0 +1,85 @@
+#include "rules/platform_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using rules::PlatformProblem;
+using Kind = rules::PlatformProblem::Kind;
+
+// Debian's Qt without qt6-wayland.
+const std::set<std::string> kDebianQt = {"xcb", "offscreen", "minimal", "vnc", "eglfs", "linuxfb"};
+
+TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
+  struct Case {
+    std::string name;
+    rules::PlatformSetting setting;
+    std::optional<Kind> problem;
+    std::string platform = {};
+  };
+  const Case cases[] = {
+      {"X with its display", {.display = ":0", .installed = kDebianQt}, std::nullopt},
+      {"no display at all", {.installed = kDebianQt}, Kind::NoDisplay},
+      {"offscreen needs none", {.requested = "offscreen", .installed = kDebianQt}, std::nullopt},
+      {"options after the name",
+       {.requested = "offscreen:fontengine=freetype", .installed = kDebianQt},
+       std::nullopt},
+      {"wayland asked for, not installed",
+       {.requested = "wayland", .display = ":0", .installed = kDebianQt},
+       Kind::MissingPlugin,
+       "wayland"},
+      {"names are not case-sensitive",
+       {.requested = "Wayland", .installed = kDebianQt},
+       Kind::MissingPlugin,
+       "wayland"},
+      {"a missing first choice falls back to X",
+       {.requested = "wayland;xcb", .display = ":0", .installed = kDebianQt},
+       std::nullopt},
+      {"a missing plugin is told before a missing display",
+       {.requested = "wayland;xcb", .installed = kDebianQt},
+       Kind::MissingPlugin,
+       "wayland"},
+      {"wayland installed, its compositor not there",
+       {.requested = "wayland", .installed = {"wayland", "xcb"}},
+       Kind::NoDisplay},
+      {"wayland installed and running",
+       {.requested = "wayland", .waylandSocket = true, .installed = {"wayland", "xcb"}},
+       std::nullopt},
+      {"a Wayland session without the plugin still has X",
+       {.display = ":0", .sessionType = "wayland", .installed = kDebianQt},
+       std::nullopt},
+      {"a Wayland session without the plugin and without X",
+       {.waylandDisplay = "wayland-0", .installed = kDebianQt},
+       Kind::MissingPlugin,
+       "wayland"},
+      {"a name Qt does not know",
+       {.requested = "xcbb", .display = ":0", .installed = kDebianQt},
+       Kind::MissingPlugin,
+       "xcbb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<PlatformProblem> problem = rules::CheckPlatform(c.setting);
+    ASSERT_EQ(problem.has_value(), c.problem.has_value());
+    if (!problem) continue;
+    EXPECT_EQ(problem->kind, *c.problem);
+    EXPECT_EQ(problem->platform, c.platform);
+  }
+}
+
+TEST(PlatformChoice, EachProblemIsToldAsWhatItIs) {
+  EXPECT_NE(rules::PlatformProblemText({Kind::NoDisplay, {}}).find("no display could be opened"),
+            std::string::npos);
+  const std::string wayland = rules::PlatformProblemText({Kind::MissingPlugin, "wayland"});
+  EXPECT_NE(wayland.find("\"wayland\" is not installed"), std::string::npos) << wayland;
+  EXPECT_NE(wayland.find("qt6-wayland"), std::string::npos) << wayland;
+  EXPECT_EQ(wayland.find("display could"), std::string::npos) << wayland;
+  const std::string unknown = rules::PlatformProblemText({Kind::MissingPlugin, "xcbb"});
+  EXPECT_NE(unknown.find("no platform \"xcbb\""), std::string::npos) << unknown;
+  EXPECT_EQ(unknown.find("package"), std::string::npos) << unknown;
+}
+
+}  // namespace
