@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
 
 namespace sound {
 
@@ -28,12 +29,14 @@ struct SdlLibrary {
   decltype(&::SDL_ConvertAudio) ConvertAudio;
 };
 
-// Opens the shared library of that name and resolves every function above;
-// nothing when the library or any one of its functions is missing.
-std::optional<SdlLibrary> OpenSdlLibrary(const char* fileName);
+// Opens the shared library of that name, checks its version and resolves
+// every function above; nothing when the library, any one of its functions
+// or a recent enough version is missing, and then `failure` says which.
+std::optional<SdlLibrary> OpenSdlLibrary(const char* fileName, std::string& failure);
 
 // The system's SDL2, opened on the first call and kept for the rest of the
-// program; nullptr when it cannot be loaded, and then sound stays silent.
+// program; nullptr when it cannot be loaded, and then sound stays silent
+// and one line on standard error says why.
 const SdlLibrary* Sdl();
 
 }  // namespace sound

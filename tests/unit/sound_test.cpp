@@ -329,10 +329,17 @@ TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
 
 // Without SDL2 the player is silent; a library that is there but lacks one
 // of the functions must not be half used either.
+// The failure names what is missing, for the one line the game prints.
 TEST(SdlLibraryLoading, FailsWhenTheLibraryOrAnyOfItsFunctionsIsMissing) {
-  EXPECT_FALSE(sound::OpenSdlLibrary("libtessavond-no-such-library.so.0"));
-  EXPECT_FALSE(sound::OpenSdlLibrary("libm.so.6"));
-  EXPECT_TRUE(sound::OpenSdlLibrary("libSDL2-2.0.so.0"));
+  std::string failure;
+  EXPECT_FALSE(sound::OpenSdlLibrary("libtessavond-no-such-library.so.0", failure));
+  EXPECT_NE(failure.find("libtessavond-no-such-library.so.0"), std::string::npos) << failure;
+  EXPECT_FALSE(sound::OpenSdlLibrary("libm.so.6", failure));
+  EXPECT_EQ(failure, "libm.so.6 cannot be used: it has no SDL_GetVersion");
+  EXPECT_FALSE(sound::OpenSdlLibrary(TESSAVOND_OLD_SDL, failure));
+  EXPECT_EQ(failure, std::string(TESSAVOND_OLD_SDL) +
+                         " cannot be used: it is version 2.0.3, the game needs 2.0.4 or later");
+  EXPECT_TRUE(sound::OpenSdlLibrary("libSDL2-2.0.so.0", failure));
 }
 
 }  // namespace
