@@ -194,14 +194,17 @@ BreakIt set(std::size_t at, std::uint32_t value, int size) {
   return [=](Bytes& bytes) { poke(bytes, at, value, size); };
 }
 
-struct Broken {
-  std::string name;
-  BreakIt breakIt;
-};
-
-TEST(CursorFile, TheHotSpotReaderRefusesAnInconsistentDirectory) {
+// Each broken file gives no picture, so the pointer the board shows stays
+// as it was; where the directory itself is broken, the hot-spot reader
+// already refuses it.
+TEST(CursorFile, RefusesBrokenFiles) {
   const Bytes good = CursorBytes({});
   ASSERT_TRUE(forms::ReadCursorHotSpot(good));
+  struct Broken {
+    std::string name;
+    BreakIt breakIt;
+    bool directoryReads = false;
+  };
   const std::vector<Broken> cases = {
       {"empty", truncateTo(0)},
       {"inside the directory header", truncateTo(5)},
@@ -216,35 +219,21 @@ TEST(CursorFile, TheHotSpotReaderRefusesAnInconsistentDirectory) {
       {"image offset past the end", set(18, 100000, 4)},
       {"image size past the end", set(14, 0xFFFFFFFF, 4)},
       {"image offset inside the directory", set(18, 0, 4)},
-  };
-  for (const Broken& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bytes bytes = good;
-    c.breakIt(bytes);
-    EXPECT_FALSE(forms::ReadCursorHotSpot(bytes));
-    EXPECT_FALSE(forms::DecodeCursorFile(bytes));
-  }
-}
-
-// A directory that reads well over a picture that does not: no picture, so
-// the pointer the board shows stays as it was.
-TEST(CursorFile, AGoodDirectoryOverABrokenPictureGivesNoPicture) {
-  const Bytes good = CursorBytes({});
-  const std::vector<Broken> cases = {
-      {"16 bits per pixel", set(36, 16, 2)},
+      {"16 bits per pixel", set(36, 16, 2), true},
       {"garbage for a bitmap",
        [](Bytes& bytes) {
          std::mt19937 random(7);
          for (std::size_t at = 22; at < bytes.size(); ++at) {
            bytes[at] = static_cast<std::uint8_t>(random());
          }
-       }},
+       },
+       true},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.breakIt(bytes);
-    ASSERT_TRUE(forms::ReadCursorHotSpot(bytes));
+    EXPECT_EQ(forms::ReadCursorHotSpot(bytes).has_value(), c.directoryReads);
     EXPECT_FALSE(forms::DecodeCursorFile(bytes));
   }
 }
