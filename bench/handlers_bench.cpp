@@ -23,6 +23,7 @@
 #include "game/form1.h"
 #include "paint_recorder.h"
 #include "report.h"
+#include "tools/scenario/shipped_data.h"
 #include "ui/frm_help_doc.h"
 
 namespace {
@@ -46,9 +47,7 @@ class Harness {
  public:
   Harness() {
     const std::filesystem::path dir = directory();
-    for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
-      std::filesystem::copy(entry.path(), dir / entry.path().filename());
-    }
+    CopyShippedData(dir);
     forms::SetProgramDirectory(dir);
     forms::Timer::UseManualClock(true);
     forms::SetMsgBoxResponder(

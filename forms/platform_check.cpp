@@ -47,7 +47,8 @@ std::set<std::string> InstalledPlatforms() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
       const QPluginLoader plugin(QString::fromStdString(entry.path().string()));
-      const QJsonArray keys = plugin.metaData().value("MetaData").toObject().value("Keys").toArray();
+      const QJsonArray keys =
+          plugin.metaData().value("MetaData").toObject().value("Keys").toArray();
       for (const auto& key : keys) names.insert(key.toString().toLower().toStdString());
     }
   }

@@ -59,9 +59,8 @@ std::string PackageOf(const std::string& platform) {
 }  // namespace
 
 std::optional<PlatformProblem> CheckPlatform(const PlatformSetting& setting) {
-  const std::vector<std::string> names = setting.requested.empty()
-                                             ? DefaultPlatforms(setting)
-                                             : PlatformNames(setting.requested);
+  const std::vector<std::string> names =
+      setting.requested.empty() ? DefaultPlatforms(setting) : PlatformNames(setting.requested);
   std::optional<PlatformProblem> missing;
   for (const std::string& name : names) {
     if (!setting.installed.contains(name)) {
@@ -79,8 +78,8 @@ std::string PlatformProblemText(const PlatformProblem& problem) {
   if (problem.kind == PlatformProblem::Kind::MissingPlugin) {
     const std::string package = PackageOf(problem.platform);
     if (package.empty()) {
-      return "tessavond: Qt has no platform \"" + problem.platform + "\": " +
-             std::string(kOtherPlatform);
+      return "tessavond: Qt has no platform \"" + problem.platform +
+             "\": " + std::string(kOtherPlatform);
     }
     return "tessavond: Qt's platform plugin \"" + problem.platform +
            "\" is not installed. Install the Debian package " + package + ", or " +

@@ -20,6 +20,7 @@
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"
+#include "tools/scenario/shipped_data.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ bool parse(int argc, char** argv, Options& options) {
   return argc % 2 == 1 && options.memoryAfter <= options.games;
 }
 
-void copyShippedData(const std::filesystem::path& directory) {
-  for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
-    std::filesystem::copy(entry.path(), directory / entry.path().filename());
-  }
-}
-
 void printFigures(const SoakFigures& f, const Options& options, double seconds) {
   std::printf(
       "soak: %d games (seed %lu) in %.1f s: %d scored, %d records, %d out of time; "
@@ -89,7 +84,7 @@ int main(int argc, char** argv) {
 
   QTemporaryDir directory;
   const std::filesystem::path programDirectory = directory.path().toStdString();
-  copyShippedData(programDirectory);
+  CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
   forms::Timer::UseManualClock(true);
   Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory));

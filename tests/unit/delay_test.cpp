@@ -1,7 +1,7 @@
 #include "forms/delay.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <chrono>
 

@@ -14,12 +14,10 @@
 #include <QWidget>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <set>
 
 #include "forms/program.h"
@@ -27,6 +25,7 @@
 #include "sound/sdl_cue_player.h"
 #include "tests/faults/private_mount.h"
 #include "tests/unit/test_support.h"
+#include "tools/scenario/shipped_data.h"
 #include "ui/frm_help_doc.h"
 
 namespace {
@@ -56,13 +55,6 @@ std::set<fs::path> namesIn(const fs::path& directory) {
   return names;
 }
 
-void copyShippedData(const fs::path& directory) {
-  for (const auto& entry : fs::directory_iterator(TESSAVOND_DATA_DIR)) {
-    fs::copy(entry.path(), directory / entry.path().filename(),
-             fs::copy_options::overwrite_existing);
-  }
-}
-
 // A long green onion game up to its result: one cut at the ideal width after
 // a second of cutting scores 26 + 180 - 8 = 198, a new best against 5.
 void playToTheResult(Form1& form) {
@@ -77,24 +69,6 @@ void playToTheEnd(Form1& form) {
   playToTheResult(form);
   for (int i = 0; i < 6; ++i) form.Timer1.Tick();
 }
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The main window again, now with the real sound player; returns the player.
 sound::SdlCuePlayer& useRealSound(LoadedMainWindow& main) {
@@ -192,7 +166,7 @@ TEST(Faults, AFullDiskKeepsTheSavedScores) {
         std::make_shared<PrivateMount>(PrivateMount::SmallDisk(dir, std::size_t{64} << 10));
     failure = mount->failure();
     if (failure.empty()) {
-      copyShippedData(dir);
+      CopyShippedData(dir);
       writeFile(dir / "SCORE.TXT", kOldScores);
       FillUp(dir);
     }

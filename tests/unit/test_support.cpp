@@ -1,5 +1,7 @@
 #include "tests/unit/test_support.h"
 
+#include <cstdlib>
+
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,13 +17,12 @@
 
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "tools/scenario/shipped_data.h"
 
 LoadedMainWindow::LoadedMainWindow(
     const std::function<void(const std::filesystem::path&)>& prepare) {
   const std::filesystem::path dir = directory();
-  for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
-    std::filesystem::copy(entry.path(), dir / entry.path().filename());
-  }
+  CopyShippedData(dir);
   if (prepare) prepare(dir);
   forms::SetProgramDirectory(dir);
   forms::Timer::UseManualClock(true);
@@ -51,6 +52,19 @@ QImage LoadedMainWindow::boardPicture() const {
 }
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (old_) {
+    setenv(name_, old_->c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
+}
 
 void settle() {
   QCoreApplication::processEvents();

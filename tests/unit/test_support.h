@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +70,20 @@ void MakeFifo(const std::filesystem::path& path);
 void MakeSocket(const std::filesystem::path& path);
 // Two links that lead to each other.
 void MakeLinkLoop(const std::filesystem::path& path);
+
+// Sets an environment variable for its lifetime, then puts back what was
+// there before.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // Runs what the event loop would: queued work, and windows taken down.
 void settle();

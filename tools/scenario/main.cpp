@@ -14,6 +14,7 @@
 #include "forms/timer.h"
 #include "game/form1.h"
 #include "tools/scenario/script.h"
+#include "tools/scenario/shipped_data.h"
 #include "tools/scenario/transcript.h"
 
 namespace {
@@ -21,12 +22,6 @@ namespace {
 int Usage() {
   std::cerr << "usage: tessavond-scenario [--dir DIR] [SCRIPT]\n";
   return 2;
-}
-
-void CopyShippedData(const std::filesystem::path& directory) {
-  for (const auto& entry : std::filesystem::directory_iterator(TESSAVOND_DATA_DIR)) {
-    std::filesystem::copy(entry.path(), directory / entry.path().filename());
-  }
 }
 
 }  // namespace
