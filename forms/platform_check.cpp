@@ -41,18 +41,26 @@ std::vector<std::filesystem::path> PlatformFolders() {
   return folders;
 }
 
-std::set<std::string> InstalledPlatforms() {
-  std::set<std::string> names;
-  for (const std::filesystem::path& folder : PlatformFolders()) {
-    std::error_code error;
+// Whether a plugin in one of the folders offers the platform. Qt's own
+// plugins are named libq<platform>.so, which a look at the folder finds;
+// only when that fails are the plugins' metadata read (without loading
+// them, as Qt itself does), since the Wayland ones are named otherwise.
+bool IsInstalled(const std::vector<std::filesystem::path>& folders, const std::string& platform) {
+  std::error_code error;
+  for (const std::filesystem::path& folder : folders) {
+    if (std::filesystem::exists(folder / ("libq" + platform + ".so"), error)) return true;
+  }
+  for (const std::filesystem::path& folder : folders) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
       const QPluginLoader plugin(QString::fromStdString(entry.path().string()));
       const QJsonArray keys =
           plugin.metaData().value("MetaData").toObject().value("Keys").toArray();
-      for (const auto& key : keys) names.insert(key.toString().toLower().toStdString());
+      for (const auto& key : keys) {
+        if (key.toString().toLower().toStdString() == platform) return true;
+      }
     }
   }
-  return names;
+  return false;
 }
 
 // A client finds the compositor at WAYLAND_DISPLAY (wayland-0 unless set),
@@ -77,7 +85,9 @@ rules::PlatformSetting CurrentPlatformSetting() {
           .waylandDisplay = Variable("WAYLAND_DISPLAY"),
           .sessionType = Variable("XDG_SESSION_TYPE"),
           .waylandSocket = WaylandSocketExists(),
-          .installed = InstalledPlatforms()};
+          .isInstalled = [folders = PlatformFolders()](const std::string& platform) {
+            return IsInstalled(folders, platform);
+          }};
 }
 
 }  // namespace forms

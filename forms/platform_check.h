@@ -6,8 +6,7 @@ namespace forms {
 
 // What decides the platform the program would start on, before the
 // application object exists: the environment, the compositor's socket, and
-// the names the installed platform plugins declare in their metadata (read
-// without loading them, as Qt itself does).
+// the platform plugins in the folders Qt looks in.
 rules::PlatformSetting CurrentPlatformSetting();
 
 }  // namespace forms

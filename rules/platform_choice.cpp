@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,7 @@ std::optional<PlatformProblem> CheckPlatform(const PlatformSetting& setting) {
       setting.requested.empty() ? DefaultPlatforms(setting) : PlatformNames(setting.requested);
   std::optional<PlatformProblem> missing;
   for (const std::string& name : names) {
-    if (!setting.installed.contains(name)) {
+    if (!setting.isInstalled(name)) {
       if (!missing) missing = PlatformProblem{PlatformProblem::Kind::MissingPlugin, name};
     } else if (HasDisplay(name, setting)) {
       return std::nullopt;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -10,8 +12,12 @@ namespace {
 using rules::PlatformProblem;
 using Kind = rules::PlatformProblem::Kind;
 
+std::function<bool(const std::string&)> Offering(std::set<std::string> platforms) {
+  return [platforms](const std::string& name) { return platforms.contains(name); };
+}
+
 // Debian's Qt without qt6-wayland.
-const std::set<std::string> kDebianQt = {"xcb", "offscreen", "minimal", "vnc", "eglfs", "linuxfb"};
+const auto kDebianQt = Offering({"xcb", "offscreen", "minimal", "vnc", "eglfs", "linuxfb"});
 
 TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
   struct Case {
@@ -21,42 +27,42 @@ TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
     std::string platform = {};
   };
   const Case cases[] = {
-      {"X with its display", {.display = ":0", .installed = kDebianQt}, std::nullopt},
-      {"no display at all", {.installed = kDebianQt}, Kind::NoDisplay},
-      {"offscreen needs none", {.requested = "offscreen", .installed = kDebianQt}, std::nullopt},
+      {"X with its display", {.display = ":0", .isInstalled = kDebianQt}, std::nullopt},
+      {"no display at all", {.isInstalled = kDebianQt}, Kind::NoDisplay},
+      {"offscreen needs none", {.requested = "offscreen", .isInstalled = kDebianQt}, std::nullopt},
       {"options after the name",
-       {.requested = "offscreen:fontengine=freetype", .installed = kDebianQt},
+       {.requested = "offscreen:fontengine=freetype", .isInstalled = kDebianQt},
        std::nullopt},
       {"wayland asked for, not installed",
-       {.requested = "wayland", .display = ":0", .installed = kDebianQt},
+       {.requested = "wayland", .display = ":0", .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "wayland"},
       {"names are not case-sensitive",
-       {.requested = "Wayland", .installed = kDebianQt},
+       {.requested = "Wayland", .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "wayland"},
       {"a missing first choice falls back to X",
-       {.requested = "wayland;xcb", .display = ":0", .installed = kDebianQt},
+       {.requested = "wayland;xcb", .display = ":0", .isInstalled = kDebianQt},
        std::nullopt},
       {"a missing plugin is told before a missing display",
-       {.requested = "wayland;xcb", .installed = kDebianQt},
+       {.requested = "wayland;xcb", .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "wayland"},
       {"wayland installed, its compositor not there",
-       {.requested = "wayland", .installed = {"wayland", "xcb"}},
+       {.requested = "wayland", .isInstalled = Offering({"wayland", "xcb"})},
        Kind::NoDisplay},
       {"wayland installed and running",
-       {.requested = "wayland", .waylandSocket = true, .installed = {"wayland", "xcb"}},
+       {.requested = "wayland", .waylandSocket = true, .isInstalled = Offering({"wayland", "xcb"})},
        std::nullopt},
       {"a Wayland session without the plugin still has X",
-       {.display = ":0", .sessionType = "wayland", .installed = kDebianQt},
+       {.display = ":0", .sessionType = "wayland", .isInstalled = kDebianQt},
        std::nullopt},
       {"a Wayland session without the plugin and without X",
-       {.waylandDisplay = "wayland-0", .installed = kDebianQt},
+       {.waylandDisplay = "wayland-0", .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "wayland"},
       {"a name Qt does not know",
-       {.requested = "xcbb", .display = ":0", .installed = kDebianQt},
+       {.requested = "xcbb", .display = ":0", .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "xcbb"},
   };
