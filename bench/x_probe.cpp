@@ -1,10 +1,7 @@
 #include "x_probe.h"
 
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <bit>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,14 +10,6 @@
 #include "tests/xvfb/x_window.h"
 
 namespace {
-
-struct XImageDeleter {
-  void operator()(XImage* image) const { XDestroyImage(image); }
-};
-
-std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
-  return static_cast<std::uint8_t>((pixel & mask) >> std::countr_zero(mask));
-}
 
 bool ShowsPaintedLabel(Display* display, Window window) {
   const Rect label = InWindow(display, window, kStatusLabel);
@@ -43,23 +32,6 @@ Rect InWindow(Display* display, Window window, Rect inClient) {
   const Rect geometry = ScreenGeometry(display, window);
   return {inClient.x, geometry.height - kClientHeight + inClient.y, inClient.width,
           inClient.height};
-}
-
-Picture GrabArea(Display* display, Window window, Rect area) {
-  std::unique_ptr<XImage, XImageDeleter> image(
-      XGetImage(display, window, area.x, area.y, static_cast<unsigned>(area.width),
-                static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
-  if (!image) throw std::runtime_error("the window's pixels cannot be read");
-  Picture picture{area.width, area.height, {}};
-  picture.pixels.reserve(static_cast<std::size_t>(area.width * area.height));
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) {
-      const unsigned long pixel = XGetPixel(image.get(), x, y);
-      picture.pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
-                                Channel(pixel, image->blue_mask)});
-    }
-  }
-  return picture;
 }
 
 FirstFrame WaitForFirstFrame(Display* display, std::string_view title, MeasuredProcess& program,

@@ -20,9 +20,6 @@ inline constexpr Rgb kLabelText{255, 255, 255};
 // A rectangle of the client area in window coordinates.
 Rect InWindow(Display* display, Window window, Rect inClient);
 
-// The pixels of `area` of the window; throws when they cannot be read.
-Picture GrabArea(Display* display, Window window, Rect area);
-
 struct FirstFrame {
   Window window;
   std::chrono::steady_clock::time_point shown;

@@ -76,25 +76,29 @@ Rect ScreenGeometry(Display* display, Window window) {
   return {x, y, attributes.width, attributes.height};
 }
 
-Picture Grab(Display* display, Window window) {
-  const Rect geometry = ScreenGeometry(display, window);
+Picture GrabArea(Display* display, Window window, Rect area) {
   std::unique_ptr<XImage, XImageDeleter> image(
-      XGetImage(display, window, 0, 0, static_cast<unsigned>(geometry.width),
-                static_cast<unsigned>(geometry.height), AllPlanes, ZPixmap));
+      XGetImage(display, window, area.x, area.y, static_cast<unsigned>(area.width),
+                static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
   if (!image) throw std::runtime_error("the window's pixels cannot be read");
   for (const unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
     if (std::popcount(mask) != 8) throw std::runtime_error("the screen is not 8 bits per channel");
   }
-  Picture picture{geometry.width, geometry.height, {}};
-  picture.pixels.reserve(static_cast<size_t>(geometry.width * geometry.height));
-  for (int y = 0; y < geometry.height; ++y) {
-    for (int x = 0; x < geometry.width; ++x) {
+  Picture picture{area.width, area.height, {}};
+  picture.pixels.reserve(static_cast<size_t>(area.width * area.height));
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
       const unsigned long pixel = XGetPixel(image.get(), x, y);
       picture.pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
                                 Channel(pixel, image->blue_mask)});
     }
   }
   return picture;
+}
+
+Picture Grab(Display* display, Window window) {
+  const Rect geometry = ScreenGeometry(display, window);
+  return GrabArea(display, window, {0, 0, geometry.width, geometry.height});
 }
 
 void GiveFocus(Display* display, Window window) {

@@ -16,7 +16,9 @@ std::optional<Window> FindViewableWindow(Display* display, std::string_view titl
 // The window's place and size on the screen.
 Rect ScreenGeometry(Display* display, Window window);
 
-// Throws when the window's pixels cannot be read (it is not mapped).
+// The pixels of `area` of the window, or of all of it; throws when they
+// cannot be read (it is not mapped).
+Picture GrabArea(Display* display, Window window, Rect area);
 Picture Grab(Display* display, Window window);
 
 void GiveFocus(Display* display, Window window);
