@@ -51,20 +51,14 @@ struct HelpFileCase {
   std::string boxText;
 };
 
+// How the text is decoded and split is the help text's own table
+// (help_text_test.cpp); here the file's bytes must reach the box whole.
 TEST_F(HelpWindow, ShowsEveryLineOfTheFileFollowedByCrLf) {
   const HelpFileCase cases[] = {
       {"empty", "", ""},
       {"two lines, no final ending", "one\r\ntwo", "one\r\ntwo\r\n"},
-      {"two lines, final CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
       {"LF only: one line", "one\ntwo\n", "one\ntwo\n\r\n"},
-      {"lone CR ends a line", "one\rtwo\r", "one\r\ntwo\r\n"},
-      {"empty lines stay", "\r\n\r\nend", "\r\n\r\nend\r\n"},
       {"CP932", "\x92\xB7\x94\x4B\r\n\x91\xE5\x8D\xAA", "長葱\r\n大根\r\n"},
-      {"UTF-8", "ピーマン\r\n説明\r\n", "ピーマン\r\n説明\r\n"},
-      {"undecodable bytes",
-       "a\xFF"
-       "b\r\n",
-       "a\uFFFDb\r\n"},
   };
   for (const HelpFileCase& test : cases) {
     SCOPED_TRACE(test.what);

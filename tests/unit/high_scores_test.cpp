@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "rules/hiscore_list.h"
 #include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;
@@ -67,11 +68,10 @@ TEST(HighScores, ShowListsTheThreeBestScoresBetweenTheirCues) {
   main.form->mnuHiscoreShow_Click();
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::Ok);
+  // The list's own layout is hiscore_list_test.cpp's: here the menu's
+  // captions and the table must go into it.
   EXPECT_EQ(main.boxes[0].prompt,
-            "-- Hi score --\r\r\r"
-            "\u3000\u3000長葱 >Hi Score... 0\r\r"
-            "\u3000\u3000大根 >Hi Score... 2768\r\r"
-            "ピーマン >Hi Score...-12\r\r");
+            scores::HiScoreListText({"長葱", "大根", "ピーマン"}, {0, 2768, -12}));
   EXPECT_EQ(main.cues, (std::vector<std::string>{"pp", "kuru"}));
 }
 
