@@ -12,7 +12,7 @@ namespace {
 using rules::PlatformProblem;
 using Kind = rules::PlatformProblem::Kind;
 
-std::function<bool(const std::string&)> Offering(std::set<std::string> platforms) {
+std::function<bool(const std::string&)> Offering(const std::set<std::string>& platforms) {
   return [platforms](const std::string& name) { return platforms.contains(name); };
 }
 
