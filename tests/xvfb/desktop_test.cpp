@@ -168,8 +168,7 @@ class Desktop {
     environment.push_back(factor.str());
     for (std::string& variable : extra) environment.push_back(std::move(variable));
     program_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{(folder_.path() / programPath.filename()).string()},
-        environment);
+        std::vector<std::string>{(folder_.path() / programPath.filename()).string()}, environment);
     if (!PollUntil(20s, [&] {
           expectRunning();
           window_ = FindViewableWindow(x(), appTitle).value_or(0);
@@ -241,8 +240,8 @@ class Desktop {
   void startOpenbox() {
     windowManager_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"openbox", "--sm-disable"},
-        std::vector<std::string>{"DISPLAY=" + server_.display(),
-                                 "HOME=" + folder_.path().string(), "PATH=/usr/bin:/bin"});
+        std::vector<std::string>{"DISPLAY=" + server_.display(), "HOME=" + folder_.path().string(),
+                                 "PATH=/usr/bin:/bin"});
     const Atom check = XInternAtom(x(), "_NET_SUPPORTING_WM_CHECK", False);
     if (!PollUntil(10s, [&] {
           int count = 0;
@@ -306,8 +305,7 @@ TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   kill(desktop.program().pid(), signal);
   const auto status = desktop.program().waitForExit(1s);
   ASSERT_TRUE(status) << "the program still runs 1 s after signal " << signal;
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal)
-      << DescribeWaitStatus(*status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << DescribeWaitStatus(*status);
   const std::string scores = ReadFile(desktop.scoreFile());
   const auto content = scores::ReadScoreFile(scores);
   EXPECT_TRUE(content.complete) << scores;
