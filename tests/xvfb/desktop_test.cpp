@@ -385,8 +385,8 @@ TEST(DenseScreen, APressAtAnOddDevicePixelCutsAtItsHalfPixel) {
   const Picture picture = Grab(desktop.x(), desktop.window());
   const std::vector<int> mark =
       RedColumns(picture, {origin.first - place.x, origin.second - place.y, 300, 1});
-  // A one-pixel mark covers the board pixel under its x: 36, device 72 and 73.
-  EXPECT_EQ(mark, (std::vector<int>{72, 73}));
+  // A one-pixel mark starts at the device pixel under its x: 73, and 74.
+  EXPECT_EQ(mark, (std::vector<int>{73, 74}));
 
   const auto beyond = desktop.board(230, 40);
   MovePointer(desktop.x(), beyond.first, beyond.second);
