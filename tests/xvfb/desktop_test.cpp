@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -30,6 +31,8 @@
 #include "game/scoring.h"
 #include "picture.h"
 #include "scores/score_file.h"
+#include "temporary_folder.h"
+#include "window_manager.h"
 #include "x_connection.h"
 #include "x_window.h"
 #include "xvfb_server.h"
@@ -62,31 +65,6 @@ std::string ReadFile(const fs::path& file) {
   bytes << in.rdbuf();
   return bytes.str();
 }
-
-std::string WindowManager() {
-  const char* name = std::getenv("TESSAVOND_TEST_WINDOW_MANAGER");
-  return name ? name : "";
-}
-
-// A temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tessavond-desktop-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct CursorImage {
   int width = 0, height = 0, hotX = 0, hotY = 0;
@@ -153,7 +131,7 @@ class Desktop {
       : ratio_(ratio), server_(screenWidth, screenHeight, 24), x_(server_.display()) {
     // A window that goes while it is read is looked at again, not fatal.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (WindowManager() == "openbox") startOpenbox();
+    windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
     fs::copy(programPath, folder_.path() / programPath.filename());
     for (const auto& entry : fs::directory_iterator(dataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
@@ -214,46 +192,35 @@ class Desktop {
     const auto titles = Runs(dark, static_cast<int>(8 * ratio_));
     if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
     const int titleX = at.x + (titles[top].first + titles[top].second) / 2;
+    // A window manager keeps mapped unmanaged windows of its own (openbox
+    // its check window off the screen): the menu is the one that is new.
+    const std::vector<Window> before = PopupWindows(x());
+    std::optional<Window> popup;
     // A window that has just appeared may not take the first click yet.
-    std::vector<Window> popups;
-    for (int attempt = 0; attempt < 5 && popups.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
       MovePointer(x(), titleX, at.y + menuHeight() / 2);
       std::this_thread::sleep_for(100ms);
       Click(x(), titleX, at.y + menuHeight() / 2);
-      PollUntil(2s, [&] { return !(popups = PopupWindows(x())).empty(); });
+      PollUntil(2s, [&] {
+        for (const Window window : PopupWindows(x()))
+          if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
+        return popup.has_value();
+      });
     }
-    if (popups.empty()) throw std::runtime_error("the menu did not open");
-    const Window popup = popups.back();
+    if (!popup) throw std::runtime_error("the menu did not open");
     std::this_thread::sleep_for(200ms);  // let it paint
-    const Picture menu = Grab(x(), popup);
+    const Picture menu = Grab(x(), *popup);
     std::vector<bool> rows(static_cast<size_t>(menu.height), false);
     for (int y = 3; y < menu.height - 3; ++y) {
       for (int col = 4; col < menu.width - 4; ++col) rows[y] = rows[y] || IsDark(menu.at(col, y));
     }
     const auto items = Runs(rows, static_cast<int>(3 * ratio_));
     if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
-    const Rect where = ScreenGeometry(x(), popup);
+    const Rect where = ScreenGeometry(x(), *popup);
     Click(x(), where.x + where.width / 2, where.y + (items[item].first + items[item].second) / 2);
   }
 
  private:
-  void startOpenbox() {
-    windowManager_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
-        std::vector<std::string>{"DISPLAY=" + server_.display(), "HOME=" + folder_.path().string(),
-                                 "PATH=/usr/bin:/bin"});
-    const Atom check = XInternAtom(x(), "_NET_SUPPORTING_WM_CHECK", False);
-    if (!PollUntil(10s, [&] {
-          int count = 0;
-          Atom* properties = XListProperties(x(), DefaultRootWindow(x()), &count);
-          bool found = false;
-          for (int i = 0; i < count; ++i) found = found || properties[i] == check;
-          if (properties) XFree(properties);
-          return found;
-        }))
-      throw std::runtime_error("openbox did not start");
-  }
-
   // A window manager unmaps and maps the window again as it frames it: the
   // window is found again until its menu bar shows.
   void waitForMenuBar() {
@@ -283,6 +250,31 @@ class Desktop {
   Window window_ = 0;
 };
 
+// Why the window manager asked for cannot run here; nothing when it can, or
+// when none is asked for.
+std::optional<std::string> WindowManagerProblem() {
+  if (AskedWindowManager().empty()) return std::nullopt;
+  const TemporaryFolder home;
+  const XvfbServer server(640, 480, 24);
+  const XConnection x(server.display());
+  try {
+    StartAskedWindowManager(x.get(), home.path().string());
+  } catch (const WindowManagerUnavailable& why) {
+    return AskedWindowManager() + " cannot start: " + why.what();
+  }
+  return std::nullopt;
+}
+
+// Every test is skipped, with the reason, when the window manager asked for
+// cannot run here.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::optional<std::string> problem = WindowManagerProblem();
+    if (problem) GTEST_SKIP() << *problem;
+  }
+};
+
 bool PlaysSound(pid_t pid) {
   const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code error;
@@ -294,7 +286,7 @@ bool PlaysSound(pid_t pid) {
 
 // -- Signals --------------------------------------------------------------
 
-class Signals : public ::testing::TestWithParam<int> {};
+class Signals : public DesktopTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   const int signal = GetParam();
@@ -316,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Signals, ::testing::Values(SIGTERM, SIGINT, SI
 
 // -- The knife on dense screens ---------------------------------------------
 
-class Knife : public ::testing::TestWithParam<double> {};
+class Knife : public DesktopTest, public ::testing::WithParamInterface<double> {};
 
 // The knife is pressed once a press during cutting has turned it down.
 bool WaitForKnifeDown(Desktop& desktop, std::pair<int, int> at,
@@ -372,7 +364,9 @@ std::vector<int> RedColumns(const Picture& picture, Rect area) {
   return columns;
 }
 
-TEST(DenseScreen, APressAtAnOddDevicePixelCutsAtItsHalfPixel) {
+using DenseScreen = DesktopTest;
+
+TEST_F(DenseScreen, APressAtAnOddDevicePixelCutsAtItsHalfPixel) {
   Desktop desktop(2, 2048, 1536);
   const int pressed = 73;  // device pixels into the board's inside: board x 36.5
   const auto at = desktop.boardDevice(pressed, 80);
@@ -414,7 +408,9 @@ bool HasFocusWithin(Display* display, Window window) {
   return focus == window;
 }
 
-TEST(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
+using Focus = DesktopTest;
+
+TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
   Desktop desktop(1, 1024, 768);
   desktop.choose(2, 1);  // About
   ASSERT_TRUE(PollUntil(10s, [&] { return FindViewableWindow(desktop.x(), "About"); }))

@@ -90,6 +90,17 @@ std::optional<Window> FindViewableWindow(Display* display, std::string_view titl
   return found.front();
 }
 
+Window TopLevelAncestor(Display* display, Window window) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root) return window;
+    window = parent;
+  }
+}
+
 Rect ScreenGeometry(Display* display, Window window) {
   XWindowAttributes attributes;
   int x, y;

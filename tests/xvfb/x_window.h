@@ -16,8 +16,13 @@
 std::optional<Window> FindViewableWindow(Display* display, std::string_view title);
 // Every one of them.
 std::vector<Window> ViewableWindows(Display* display, std::string_view title);
-// Mapped windows that no window manager handles: open menus.
+// Mapped windows that no window manager handles: open menus, and a window
+// manager's own.
 std::vector<Window> PopupWindows(Display* display);
+
+// The root window's child that holds the window: a window manager's frame,
+// or the window itself.
+Window TopLevelAncestor(Display* display, Window window);
 
 // The window's place and size on the screen.
 Rect ScreenGeometry(Display* display, Window window);
