@@ -105,7 +105,12 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
 }
 
 TEST_F(HelpWindow, ShowsAccessDeniedForAFileItMayNotRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  if (geteuid() == 0) {
+    // Root reads a file whatever its permissions: an ordinary user runs it.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    EXPECT_TRUE(RunAsUnprivilegedUser(std::string(test->test_suite_name()) + "." + test->name()));
+    return;
+  }
   writeHelpFile("secret\r\n");
   std::filesystem::permissions(helpFile(), std::filesystem::perms::none);
   EXPECT_EQ(open().Text1.Text(), errorText(FileFailure::AccessDenied));
