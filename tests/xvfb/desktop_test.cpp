@@ -4,8 +4,14 @@
 // from the server itself.
 //
 
-// GoogleTest first: Xlib's macros (None, Bool) would break its headers.
+// GoogleTest and Qt first: Xlib's macros (None, Bool) would break their
+// headers.
 #include <gtest/gtest.h>
+
+#include "sound/cue_synth.h"
+#include "sound_bursts.h"
+#include "sound_server.h"
+#include "tests/unit/test_support.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -64,6 +70,14 @@ std::string ReadFile(const fs::path& file) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The names of `variables` ("NAME=value").
+std::vector<std::string> NamesOf(const std::vector<std::string>& variables) {
+  std::vector<std::string> names;
+  for (const std::string& variable : variables)
+    names.push_back(variable.substr(0, variable.find('=')));
+  return names;
 }
 
 struct CursorImage {
@@ -127,7 +141,9 @@ std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
 // program folder of its own, its window found.
 class Desktop {
  public:
-  Desktop(double ratio, int screenWidth, int screenHeight, std::vector<std::string> extra = {})
+  // `extra` variables for the program, which runs as `user` when one is given.
+  Desktop(double ratio, int screenWidth, int screenHeight, std::vector<std::string> extra = {},
+          const UnprivilegedRun* user = nullptr)
       : ratio_(ratio), server_(screenWidth, screenHeight, 24), x_(server_.display()) {
     // A window that goes while it is read is looked at again, not fatal.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -136,17 +152,28 @@ class Desktop {
     for (const auto& entry : fs::directory_iterator(dataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     }
-    std::vector<std::string> environment = CurrentEnvironmentWithout(
-        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "QT_SCALE_FACTOR"});
-    environment.push_back("DISPLAY=" + server_.display());
-    environment.emplace_back("QT_QPA_PLATFORM=xcb");
-    environment.emplace_back("SDL_AUDIODRIVER=dummy");
     std::ostringstream factor;
     factor << "QT_SCALE_FACTOR=" << ratio;
-    environment.push_back(factor.str());
-    for (std::string& variable : extra) environment.push_back(std::move(variable));
-    program_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{(folder_.path() / programPath.filename()).string()}, environment);
+    extra.insert(extra.begin(), {"DISPLAY=" + server_.display(), "QT_QPA_PLATFORM=xcb",
+                                 "SDL_AUDIODRIVER=dummy", factor.str()});
+    std::vector<std::string> names = NamesOf(extra);
+    names.emplace_back("WAYLAND_DISPLAY");
+    std::vector<std::string> environment = CurrentEnvironmentWithout(names);
+    // A later variable of a name replaces an earlier one: `extra` may choose
+    // another audio driver.
+    for (const std::string& variable : extra) {
+      std::erase_if(environment, [&](const std::string& kept) {
+        return NamesOf({kept}) == NamesOf({variable});
+      });
+      environment.push_back(variable);
+    }
+    std::vector<std::string> command{(folder_.path() / programPath.filename()).string()};
+    if (user) {
+      user->giveAway(folder_.path());
+      command = user->command(command);
+      environment = user->environment(environment);
+    }
+    program_ = std::make_unique<ChildProcess>(command, environment);
     if (!PollUntil(20s, [&] {
           expectRunning();
           window_ = FindViewableWindow(x(), appTitle).value_or(0);
@@ -184,13 +211,19 @@ class Desktop {
   // found on the screen by their text.
   void choose(int top, int item) {
     const Rect at = placement();
-    const Picture bar = Grab(x(), window_);
-    std::vector<bool> dark(static_cast<size_t>(at.width), false);
-    for (int y = 2; y < menuHeight() - 2; ++y) {
-      for (int col = 0; col < at.width; ++col) dark[col] = dark[col] || IsDark(bar.at(col, y));
-    }
-    const auto titles = Runs(dark, static_cast<int>(8 * ratio_));
-    if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
+    // A bar that has just appeared may not show all its titles yet.
+    std::vector<std::pair<int, int>> titles;
+    if (!PollUntil(5s, [&] {
+          const Picture bar = Grab(x(), window_);
+          std::vector<bool> dark(static_cast<size_t>(at.width), false);
+          for (int y = 2; y < menuHeight() - 2; ++y) {
+            for (int col = 0; col < at.width; ++col)
+              dark[col] = dark[col] || IsDark(bar.at(col, y));
+          }
+          titles = Runs(dark, static_cast<int>(8 * ratio_));
+          return static_cast<int>(titles.size()) > top;
+        }))
+      throw std::runtime_error("menu bar not found");
     const int titleX = at.x + (titles[top].first + titles[top].second) / 2;
     // A window manager keeps mapped unmanaged windows of its own (openbox
     // its check window off the screen): the menu is the one that is new.
@@ -428,6 +461,108 @@ TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
   PressKey(desktop.x(), XK_F5);
   EXPECT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), appTitle).size() == 2; }))
       << "F5 opened no best-score list";
+}
+
+// -- A real sound server ------------------------------------------------------
+
+// Cues a tenth of a second apart are one burst; "pp" has 40 ms of silence
+// inside.
+constexpr int burstGap = SoundServer::sampleRate / 10;
+
+constexpr std::array cueNames{"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+
+// The cue whose built-in sound is nearest in length to `burst`.
+std::string CueOfLength(const Burst& burst) {
+  std::string nearest;
+  int distance = 0;
+  for (const char* cue : cueNames) {
+    const auto sound = sound::SynthesizeCue(cue, SoundServer::sampleRate);
+    const auto own = FindBursts(sound, burstGap);
+    const int off = std::abs(own.at(0).length - burst.length);
+    if (nearest.empty() || off < distance) {
+      nearest = cue;
+      distance = off;
+    }
+  }
+  return nearest;
+}
+
+// Each burst's first sample and length, for a failure's message.
+std::string Described(const std::vector<std::int16_t>& recording) {
+  std::ostringstream text;
+  for (const Burst& burst : FindBursts(recording, burstGap))
+    text << burst.start << "+" << burst.length << " ";
+  return text.str();
+}
+
+class SoundServerTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    try {
+      server.emplace(user);
+      server->startRecording();
+    } catch (const SoundServerUnavailable& why) {
+      GTEST_SKIP() << "no sound server: " << why.what();
+    }
+  }
+
+  // Waits until the server has heard `count` cues in all, each ended.
+  bool HeardCues(Desktop& desktop, size_t count) {
+    return PollUntil(15s, [&] {
+      desktop.expectRunning();
+      return FindBursts(server->recorded(), burstGap, false).size() >= count;
+    });
+  }
+
+  UnprivilegedRun user;
+  std::optional<SoundServer> server;
+};
+
+TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDeviceIsLetGo) {
+  std::vector<std::string> environment = server->clientEnvironment();
+  environment.emplace_back("SDL_AUDIODRIVER=pulseaudio");
+  Desktop desktop(1, 1024, 768, environment, &user);
+  std::vector<std::string> played;
+  auto expectHeard = [&](std::initializer_list<const char*> cues) {
+    played.insert(played.end(), cues.begin(), cues.end());
+    return HeardCues(desktop, played.size());
+  };
+
+  desktop.choose(1, 1);  // the daikon
+  ASSERT_TRUE(expectHeard({"kuru"})) << "the vegetable's cue was not heard";
+  desktop.choose(0, 0);  // start: a jingle, then the countdown's four knocks
+  ASSERT_TRUE(expectHeard({"GameStart", "don", "don", "don", "don"})) << "no countdown heard";
+  for (const int x : {60, 100, 140}) {
+    const auto at = desktop.board(x, 40);
+    Click(desktop.x(), at.first, at.second);
+    ASSERT_TRUE(expectHeard({"don"})) << "the cut at " << x << " was not heard";
+  }
+  const auto beyond = desktop.board(260, 40);  // the daikon's goal is at 230
+  MovePointer(desktop.x(), beyond.first, beyond.second);
+  std::optional<std::int16_t> best;
+  ASSERT_TRUE(PollUntil(15s,
+                        [&] {
+                          const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
+                          if (FindBursts(server->recorded(), burstGap, false).size() >
+                              played.size())
+                            best = content.values[1];
+                          return best.has_value();
+                        }))
+      << "the game's result was not heard; heard " << Described(server->recorded());
+  played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
+  // The player lets the device go after 5 s of silence; the next cue opens
+  // it again.
+  std::this_thread::sleep_for(7s);
+  desktop.choose(1, 0);  // the onion
+  ASSERT_TRUE(expectHeard({"kuru"})) << "no cue was heard once the device had been let go";
+
+  std::vector<std::string> heard;
+  for (const Burst& burst : FindBursts(server->recorded(), burstGap)) {
+    heard.push_back(CueOfLength(burst));
+  }
+  EXPECT_EQ(heard, played) << Described(server->recorded());
 }
 
 }  // namespace
