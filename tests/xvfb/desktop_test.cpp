@@ -75,6 +75,7 @@ std::string ReadFile(const fs::path& file) {
 // The names of `variables` ("NAME=value").
 std::vector<std::string> NamesOf(const std::vector<std::string>& variables) {
   std::vector<std::string> names;
+  names.reserve(variables.size());
   for (const std::string& variable : variables)
     names.push_back(variable.substr(0, variable.find('=')));
   return names;
