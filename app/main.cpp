@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "app/form1.h"
 #include "forms/program.h"
+#include "forms/translations.h"
 #include "sound/sdl_cue_player.h"
 
 namespace {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
+  forms::UseQtTranslations(QLocale());
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
   Form1 form(std::make_unique<DeviceReleasingPlayer>(forms::ProgramDirectory()));

@@ -57,7 +57,7 @@ std::set<fs::path> namesIn(const fs::path& directory) {
 }
 
 void copyShippedData(const fs::path& directory) {
-  for (const auto& entry : fs::directory_iterator(TESSAVOND_DATA_DIR)) {
+  for (const auto& entry : fs::directory_iterator(ShippedDataFolder())) {
     fs::copy(entry.path(), directory / entry.path().filename(),
              fs::copy_options::overwrite_existing);
   }

@@ -187,8 +187,8 @@ std::string Script::mouse(const std::vector<std::string>& words) {
     buttonsHeld_ &= ~changed;
     if (changed == Qt::NoButton) changed = Qt::LeftButton;
   }
-  QMouseEvent event(type, local, local, global, changed, Qt::MouseButtons(buttonsHeld_),
-                    Qt::NoModifier);
+  QMouseEvent event(type, local, board->mapTo(board->window(), local), global, changed,
+                    Qt::MouseButtons(buttonsHeld_), Qt::NoModifier);
   QApplication::sendEvent(board, &event);
   return {};
 }
