@@ -13,18 +13,16 @@ MAKEFLAGS += --no-print-directory
 deps:
 	@scripts/install-deps
 
+# The build lists the tests by starting them, and Qt warns at start-up when
+# there is no runtime folder, as for root without a desktop session.
 build: deps
 	@echo "build: building in $(BUILD)/"
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@mkdir -p -m 0700 $(BUILD)/runtime
+	@XDG_RUNTIME_DIR="$${XDG_RUNTIME_DIR:-$(CURDIR)/$(BUILD)/runtime}" cmake --build $(BUILD) -j $(JOBS)
 
-# With no display the game cannot open its window: say how to play without one.
 run: build
-	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}$${QT_QPA_PLATFORM:-}" ]; then \
-		echo "run: there is no display; to play on a virtual X server, run: xvfb-run -a ./play"; \
-		exit 1; \
-	fi
 	@echo "run: starting the game"
 	@$(BUILD)/tessavond
 
