@@ -28,16 +28,19 @@ run: build
 
 # ctest shows no output of a skipped test, so the reasons skipped tests give
 # are repeated after it.
+ctest = cd $(BUILD) && status=0 && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+	ctest --output-on-failure --progress -j $(JOBS) $(1) || status=$$?; \
+	grep -hs '^skipped: ' Testing/Temporary/LastTest.log | sed 's/^/test: /'; \
+	exit $$status
+
 test: build
 	@echo "test: running the tests"
-	@cd $(BUILD) && status=0 && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-		ctest --output-on-failure --progress -j $(JOBS) $(CTEST_ARGS) || status=$$?; \
-		grep -hs '^skipped: ' Testing/Temporary/LastTest.log | sed 's/^/test: /'; \
-		exit $$status
+	@$(call ctest,$(CTEST_ARGS))
 
 test-setup: build
 	@scripts/install-deps debootstrap
-	@$(MAKE) test CTEST_ARGS="-L setup"
+	@echo "test-setup: running the set-up test"
+	@$(call ctest,-L setup)
 
 bench: deps
 	@scripts/bench
