@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "forms/control_array.h"
+#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/label.h"
 #include "forms/line.h"
@@ -62,6 +64,7 @@ class Form1 : public game::GameData {
   void ScoreShow();
   void SaveScore();
   void LoadScore();
+  void RefreshScore();
 
   // Event handlers.
   void Form_Load();
@@ -89,4 +92,9 @@ class Form1 : public game::GameData {
   void wireEvents();
 
   std::unique_ptr<sound::CuePlayer> cuePlayer_;
+
+  // SCORE.TXT as this copy of the game last read or wrote it, to tell what
+  // another copy in the same folder has changed since.
+  scores::HiScoreTable scoreFileTable_{};
+  std::optional<forms::FileStamp> scoreFileStamp_;
 };

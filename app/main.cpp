@@ -42,21 +42,19 @@ class DeviceReleasingPlayer final : public sound::CuePlayer {
   static constexpr std::chrono::seconds kSilenceBeforeRelease{5};
 
   explicit DeviceReleasingPlayer(std::filesystem::path programDirectory)
-      : programDirectory_(std::move(programDirectory)) {
+      : player_(std::move(programDirectory)) {
     release_.setSingleShot(true);
     release_.setInterval(kSilenceBeforeRelease);
-    QObject::connect(&release_, &QTimer::timeout, [this] { player_.reset(); });
+    QObject::connect(&release_, &QTimer::timeout, [this] { player_.releaseDevice(); });
   }
 
   void play(const std::string& cue) override {
-    if (!player_) player_ = std::make_unique<sound::SdlCuePlayer>(programDirectory_);
-    player_->play(cue);
+    player_.play(cue);
     release_.start();
   }
 
  private:
-  std::filesystem::path programDirectory_;
-  std::unique_ptr<sound::SdlCuePlayer> player_;
+  sound::SdlCuePlayer player_;
   QTimer release_;
 };
 

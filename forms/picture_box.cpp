@@ -47,9 +47,14 @@ struct KnifePicture {
   QPoint hotSpot;
 };
 
-// Read through the file layer: a stream would throw on a folder or a read error.
+// Far above the largest cursor (256 pixels a side in 32 bits, with its mask):
+// whatever the file holds beyond is not read.
+constexpr std::size_t largestCursorFile = 1 << 20;
+
+// Read through the file layer: a stream would throw on a folder or a read
+// error, and wait for ever on a pipe.
 std::optional<KnifePicture> loadCursor(const std::filesystem::path& file) {
-  const FileRead read = ReadWholeFile(file);
+  const FileRead read = ReadFileStart(file, largestCursorFile);
   if (read.failure != FileFailure::None) return std::nullopt;
   const auto picture = ReadCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
@@ -158,6 +163,8 @@ struct PictureBox::Widgets {
   BoardWidget* board = nullptr;
   // Loaded once per file: the pointer is set again on every move.
   std::map<std::filesystem::path, KnifePicture> cursors;
+  // A file that failed is tried again only once it has changed.
+  std::map<std::filesystem::path, std::optional<FileStamp>> failedCursors;
   std::filesystem::path cursorShown;
 };
 
@@ -198,8 +205,15 @@ void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {
   if (widgets_->cursorShown == cursorFile) return;
   auto cached = widgets_->cursors.find(cursorFile);
   if (cached == widgets_->cursors.end()) {
+    const std::optional<FileStamp> stamp = StampOf(cursorFile);
+    const auto failed = widgets_->failedCursors.find(cursorFile);
+    if (failed != widgets_->failedCursors.end() && failed->second == stamp) return;
     auto loaded = loadCursor(cursorFile);
-    if (!loaded) return;
+    if (!loaded) {
+      widgets_->failedCursors.insert_or_assign(cursorFile, stamp);
+      return;
+    }
+    widgets_->failedCursors.erase(cursorFile);
     cached = widgets_->cursors.emplace(cursorFile, *loaded).first;
   }
   widgets_->board->showCursor(cached->second);

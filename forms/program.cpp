@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
+#include <system_error>
 
+#include "forms/file_io.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
 
 namespace forms {
 
 namespace {
+constexpr std::size_t largestIcon = 4 << 20;
 std::string appTitle;
 std::filesystem::path programDirectory;
 }  // namespace
@@ -21,9 +25,14 @@ void SetAppTitle(std::string title) {
 
 const std::string& AppTitle() { return appTitle; }
 
+// Read as bytes: a folder named in another encoding than UTF-8 (an archive
+// unpacked from another desktop) has no faithful name as text.
 std::filesystem::path ProgramDirectory() {
   if (programDirectory.empty()) {
-    programDirectory = PathFromUtf8(fromQString(QCoreApplication::applicationDirPath()));
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    programDirectory = error ? PathFromUtf8(fromQString(QCoreApplication::applicationDirPath()))
+                             : program.parent_path();
   }
   return programDirectory;
 }
@@ -45,8 +54,16 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
+// Loaded from bytes read here, since Qt would take the file's name as text.
 void SetApplicationIcon(const std::filesystem::path& file) {
-  QApplication::setWindowIcon(QIcon(toQString(Utf8FromPath(file))));
+  const FileRead read = ReadFileStart(file, largestIcon);
+  QPixmap icon;
+  if (read.failure != FileFailure::None || read.cutShort ||
+      !icon.loadFromData(reinterpret_cast<const uchar*>(read.bytes.data()),
+                         static_cast<uint>(read.bytes.size()))) {
+    return;
+  }
+  QApplication::setWindowIcon(QIcon(icon));
 }
 
 void EndProgram() {

@@ -12,6 +12,7 @@ void Form1::ScoreShow() {
   Score = game::GameScore(cuts, IdealWidth[ObjectNo], TimeCount, innerWidth);
 
   std::string suffix;
+  RefreshScore();
   if (HiScore[ObjectNo] < Score) {
     SoundPlay("GameEnd");
     HiScore[ObjectNo] = Score;

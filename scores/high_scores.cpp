@@ -1,6 +1,8 @@
 // The best scores: loading and saving their file, and the show and reset
 // commands.
 
+#include <string_view>
+
 #include "app/form1.h"
 #include "forms/file_io.h"
 #include "forms/message_box.h"
@@ -8,7 +10,37 @@
 #include "scores/hiscore_list.h"
 
 namespace {
+
+// The file is three short lines; what lies beyond its first bytes is never
+// read, however large the file.
+constexpr std::size_t kScoreFileStart = 4096;
+
 std::filesystem::path scoreFile() { return forms::ProgramFile("SCORE.TXT"); }
+
+// A missing file is no failure: there is nothing to lose by making one.
+bool isUnreadable(forms::FileFailure failure) {
+  return failure != forms::FileFailure::None && failure != forms::FileFailure::NotFound;
+}
+
+struct StoredScores {
+  forms::FileFailure failure = forms::FileFailure::None;
+  scores::ScoreFileContent content;
+  std::optional<forms::FileStamp> stamp;
+};
+
+// A field at the end of the bytes read may go on beyond them: only whole
+// lines are read.
+StoredScores readStoredScores() {
+  forms::FileRead file = forms::ReadFileStart(scoreFile(), kScoreFileStart);
+  if (file.cutShort) {
+    const std::size_t lastEnd = file.bytes.find_last_of("\r\n");
+    file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  }
+  return {.failure = file.failure,
+          .content = scores::ReadScoreFile(file.bytes),
+          .stamp = forms::StampOf(scoreFile())};
+}
+
 }  // namespace
 
 // A file that is missing, short or damaged is replaced by a complete one
@@ -16,24 +48,62 @@ std::filesystem::path scoreFile() { return forms::ProgramFile("SCORE.TXT"); }
 // cannot be read is left alone: rewriting it would replace best scores
 // nobody could see.
 void Form1::LoadScore() {
-  const forms::FileRead file = forms::ReadWholeFile(scoreFile());
-  if (file.failure == forms::FileFailure::AccessDenied ||
-      file.failure == forms::FileFailure::ReadError) {
-    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(file.failure),
+  StoredScores stored;
+  {
+    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
+    stored = readStoredScores();
+  }
+  if (isUnreadable(stored.failure)) {
+    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
                   forms::MsgBoxStyle::OkWarning);
     return;
   }
-  const scores::ScoreFileContent content = scores::ReadScoreFile(file.bytes);
-  HiScore = content.values;
-  if (!content.complete) SaveScore();
+  HiScore = scoreFileTable_ = stored.content.values;
+  scoreFileStamp_ = stored.stamp;
+  if (!stored.content.complete) SaveScore();
 }
 
-// A failed save keeps the table and the old file as they were, and says so.
+// Another copy of the game in the same folder may have saved a best since
+// this one last looked: a score is compared with the file's table.
+void Form1::RefreshScore() {
+  if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
+  StoredScores stored;
+  {
+    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
+    stored = readStoredScores();
+  }
+  if (stored.failure != forms::FileFailure::None) return;
+  HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+  scoreFileTable_ = stored.content.values;
+  scoreFileStamp_ = stored.stamp;
+}
+
+// The file is read again under the lock and what another copy saved
+// meanwhile is kept. A failed save keeps the table and the old file as they
+// were, and says so; a file that cannot be read is not replaced.
 void Form1::SaveScore() {
-  const forms::FileFailure failure =
-      forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
+  forms::FileFailure failure = forms::FileFailure::None;
+  std::string_view notRead;
+  {
+    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Exclusive);
+    const StoredScores stored = readStoredScores();
+    if (isUnreadable(stored.failure)) {
+      failure = stored.failure;
+      notRead = "読み込めないファイルは上書きしません。\r\n";
+    } else {
+      if (stored.failure == forms::FileFailure::None) {
+        HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+      }
+      failure = forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
+      if (failure == forms::FileFailure::None) {
+        scoreFileTable_ = HiScore;
+        scoreFileStamp_ = forms::StampOf(scoreFile());
+      }
+    }
+  }
   if (failure == forms::FileFailure::None) return;
-  forms::MsgBox("ハイスコアを保存できませんでした。\r\n" + forms::FileFailureText(failure),
+  forms::MsgBox("ハイスコアを保存できませんでした。\r\n" + std::string(notRead) +
+                    forms::FileFailureText(failure),
                 forms::MsgBoxStyle::OkWarning);
 }
 
@@ -45,10 +115,13 @@ void Form1::mnuHiscoreShow_Click() {
   SoundPlay("kuru");
 }
 
+// Taken from the file first, so that the zeros replace every best there is,
+// whichever copy saved it.
 void Form1::mnuHiscoreDelete_Click() {
   const auto answer = forms::MsgBox("ハイスコアを初期化します。\r\nよろしいですか？",
                                     forms::MsgBoxStyle::YesNoQuestion);
   if (answer != forms::MsgBoxResult::Yes) return;
+  RefreshScore();
   HiScore = {0, 0, 0};
   SaveScore();
 }

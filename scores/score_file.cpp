@@ -1,5 +1,6 @@
 #include "scores/score_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -77,6 +78,8 @@ void AppendLine(std::string& text, std::int16_t value) {
 }  // namespace
 
 ScoreFileContent ReadScoreFile(std::string_view bytes) {
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
   ScoreFileContent content;
   FieldReader reader(bytes);
   for (std::int16_t& value : content.values) {
@@ -86,6 +89,21 @@ ScoreFileContent ReadScoreFile(std::string_view bytes) {
   }
   content.complete = true;
   return content;
+}
+
+HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& known,
+                              const HiScoreTable& stored) {
+  HiScoreTable merged{};
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    if (ours[i] == known[i]) {
+      merged[i] = stored[i];
+    } else if (stored[i] == known[i]) {
+      merged[i] = ours[i];
+    } else {
+      merged[i] = std::max(ours[i], stored[i]);
+    }
+  }
+  return merged;
 }
 
 std::string WriteScoreFile(const HiScoreTable& values) {

@@ -22,8 +22,16 @@ struct ScoreFileContent {
 // end or the end of the bytes. A blank after a field may be followed by one
 // comma of the same separator. Whatever follows the third field is not read.
 // A field that is no whole number, lies outside -32768..32767 or is missing
-// fails.
+// fails. A UTF-8 byte-order mark before the first field, as editors write
+// it, is skipped.
 ScoreFileContent ReadScoreFile(std::string_view bytes);
+
+// What to keep when the file, last seen by this copy of the program holding
+// `known`, now holds `stored` (another copy wrote it) and this copy holds
+// `ours`: a best that one side changed takes that side's value, and a best
+// that both changed the higher of the two, so that no record is lost.
+HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& known,
+                              const HiScoreTable& stored);
 
 // Exactly three lines: sign or space, digits, one trailing space, CR LF.
 std::string WriteScoreFile(const HiScoreTable& values);

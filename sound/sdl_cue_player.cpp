@@ -36,9 +36,13 @@ std::filesystem::path WavFileOf(const std::filesystem::path& directory, const st
 SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory)
     : programDirectory_(std::move(programDirectory)) {}
 
-SdlCuePlayer::~SdlCuePlayer() {
+SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }
+
+void SdlCuePlayer::releaseDevice() {
   if (device_ != 0) Sdl()->CloseAudioDevice(device_);
+  device_ = 0;
   if (audioInitialised_) Sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+  audioInitialised_ = false;
 }
 
 void SdlCuePlayer::play(const std::string& cue) {

@@ -34,11 +34,19 @@ class SdlCuePlayer final : public CuePlayer {
   // Bytes of the current cue still waiting to be played; 0 without a device.
   std::uint32_t queuedBytes() const;
 
+  // Lets the device and SDL's audio go, as destroying the player would, but
+  // keeps the sounds: the next cue opens the device again and plays them
+  // without reading any wav file again.
+  void releaseDevice();
+
+  // The samples a cue plays: its wav file's, read on the cue's first use,
+  // or the built-in sound.
+  const std::vector<std::int16_t>& soundOf(const std::string& cue);
+
  private:
   bool ensureDevice();
   bool openDevice();
   void dropDevice();
-  const std::vector<std::int16_t>& soundOf(const std::string& cue);
 
   std::filesystem::path programDirectory_;
   bool audioInitialised_ = false;

@@ -23,7 +23,7 @@ bool ResolveAll(void* library, SdlLibrary& sdl) {
          Resolve(library, "SDL_QueueAudio", sdl.QueueAudio) &&
          Resolve(library, "SDL_ClearQueuedAudio", sdl.ClearQueuedAudio) &&
          Resolve(library, "SDL_GetQueuedAudioSize", sdl.GetQueuedAudioSize) &&
-         Resolve(library, "SDL_RWFromFile", sdl.RWFromFile) &&
+         Resolve(library, "SDL_RWFromConstMem", sdl.RWFromConstMem) &&
          Resolve(library, "SDL_LoadWAV_RW", sdl.LoadWAV_RW) &&
          Resolve(library, "SDL_FreeWAV", sdl.FreeWAV) &&
          Resolve(library, "SDL_BuildAudioCVT", sdl.BuildAudioCVT) &&

@@ -21,7 +21,7 @@ struct SdlLibrary {
   decltype(&::SDL_QueueAudio) QueueAudio;
   decltype(&::SDL_ClearQueuedAudio) ClearQueuedAudio;
   decltype(&::SDL_GetQueuedAudioSize) GetQueuedAudioSize;
-  decltype(&::SDL_RWFromFile) RWFromFile;
+  decltype(&::SDL_RWFromConstMem) RWFromConstMem;
   decltype(&::SDL_LoadWAV_RW) LoadWAV_RW;
   decltype(&::SDL_FreeWAV) FreeWAV;
   decltype(&::SDL_BuildAudioCVT) BuildAudioCVT;

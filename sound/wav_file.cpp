@@ -4,17 +4,18 @@
 
 #include <cstring>
 #include <memory>
-#include <system_error>
 
+#include "forms/file_io.h"
 #include "sound/sdl_library.h"
 
 namespace sound {
 namespace {
 
-// Far more than any cue needs; a larger file would stall the cue that loads it.
-constexpr std::uintmax_t kLargestWavBytes = 16 * 1024 * 1024;
-// Cues are short; a long recording would take much memory once converted.
-constexpr Uint32 kLongestWavSeconds = 60;
+// A cue lasts a moment: ten seconds of 48 kHz stereo in 32-bit samples fit,
+// and a larger file would stall the cue that loads it.
+constexpr std::size_t kLargestWavBytes = 4 * 1024 * 1024;
+// A long recording would take much memory once converted.
+constexpr Uint32 kLongestWavSeconds = 10;
 
 struct WavData {
   SDL_AudioSpec audio{};
@@ -22,16 +23,12 @@ struct WavData {
   Uint32 length = 0;
 };
 
-bool IsLoadableFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  return !error && size <= kLargestWavBytes;
-}
-
+// Read through the file layer, which waits neither for a pipe nor for the
+// end of an endless file.
 std::optional<WavData> ReadWav(const SdlLibrary& sdl, const std::filesystem::path& file) {
-  const std::u8string name = file.u8string();
-  SDL_RWops* stream = sdl.RWFromFile(reinterpret_cast<const char*>(name.c_str()), "rb");
+  const forms::FileRead read = forms::ReadFileStart(file, kLargestWavBytes);
+  if (read.failure != forms::FileFailure::None || read.cutShort) return std::nullopt;
+  SDL_RWops* stream = sdl.RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
   if (stream == nullptr) return std::nullopt;
   WavData wav;
   Uint8* bytes = nullptr;
@@ -75,7 +72,7 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, 
 std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file,
                                                  int sampleRate) {
   const SdlLibrary* sdl = Sdl();
-  if (sdl == nullptr || !IsLoadableFile(file)) return std::nullopt;
+  if (sdl == nullptr) return std::nullopt;
   const std::optional<WavData> wav = ReadWav(*sdl, file);
   if (!wav) return std::nullopt;
   return ConvertToMono16(*sdl, *wav, sampleRate);

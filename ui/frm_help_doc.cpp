@@ -39,7 +39,8 @@ OuterSizeTwips outerSizeOf(const forms::Form& form) {
   return size;
 }
 
-// The bytes up to the last line ending: what a read error leaves of whole lines.
+// The bytes up to the last line ending: what a read error, or the end of what
+// is read, leaves of whole lines.
 std::string_view wholeLines(std::string_view bytes) {
   const std::size_t lastEnding = bytes.rfind('\r');
   return lastEnding == std::string_view::npos ? std::string_view{}
@@ -64,8 +65,13 @@ frmHelpDoc::frmHelpDoc(forms::Form& mainWindow) : mainWindow_(mainWindow) {
 }
 
 std::string HelpDocText(const forms::FileRead& file) {
-  if (file.failure == forms::FileFailure::None) return ui::HelpBoxText(file.bytes);
+  if (file.failure == forms::FileFailure::None && !file.cutShort) {
+    return ui::HelpBoxText(file.bytes);
+  }
   std::string text = ui::HelpBoxText(wholeLines(file.bytes));
+  if (file.failure == forms::FileFailure::None) {
+    return text + "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
+  }
   text += "ERROR!!\r\n";
   text += forms::FileFailureText(file.failure);
   return text;
@@ -74,7 +80,8 @@ std::string HelpDocText(const forms::FileRead& file) {
 // The whole text goes into the box at once: appending line by line would
 // copy the text again for every line.
 void frmHelpDoc::Form_Load() {
-  Text1.setText(HelpDocText(forms::ReadWholeFile(forms::ProgramFile("Readme-ｒ.txt"))));
+  Text1.setText(
+      HelpDocText(forms::ReadFileStart(forms::ProgramFile("Readme-ｒ.txt"), kLargestHelpFile)));
 }
 
 // A window smaller than the margins (minimised, or dragged very small) would

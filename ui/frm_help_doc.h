@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "forms/file_io.h"
@@ -26,8 +27,12 @@ class frmHelpDoc {
   forms::Form& mainWindow_;
 };
 
+// No help file is this long; a longer one is shown up to here.
+inline constexpr std::size_t kLargestHelpFile = std::size_t{64} << 20;
+
 // The box's text for what reading the help file gave: every line read, each
 // followed by CR LF; after a failure "ERROR!!", CR LF and the failure's
-// message. A line cut short by a read error was never read whole and is left
-// out.
+// message; after the first kLargestHelpFile bytes of a longer file a line
+// saying the rest is not shown. A line cut short by a read error or by the
+// end of what was read was never read whole and is left out.
 std::string HelpDocText(const forms::FileRead& file);

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         std::exit(3);
       });
   Form1 form(std::make_unique<Silent>());
+  form.LoadScore();
   for (auto number = static_cast<std::uint32_t>(std::stoul(argv[2]));; ++number) {
     announce(number);
     form.HiScore = TableNumber(number);

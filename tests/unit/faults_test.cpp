@@ -166,8 +166,10 @@ TEST(Faults, AReadOnlyProgramDirectoryKeepsTheSavedScores) {
   if (root && !PrivateMount::Unavailable().empty()) GTEST_SKIP() << PrivateMount::Unavailable();
   std::string failure;
   UnwritableProgramDirectory window([&](const fs::path& dir) -> std::function<void()> {
+    // Where only the folder were closed, the file would be written in place.
     if (!root) {
       fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+      fs::permissions(dir / "SCORE.TXT", fs::perms::owner_write, fs::perm_options::remove);
       return [dir] { fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add); };
     }
     auto mount = std::make_shared<PrivateMount>(PrivateMount::ReadOnly(dir));
@@ -228,6 +230,21 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
       {"knife-down cut short",
        [&](const fs::path& dir) { writeFile(dir / down, readFile(dir / down).substr(0, 100)); },
        true, false},
+      {"knife-up a pipe", [&](const fs::path& dir) { fs::remove(dir / up), MakeFifo(dir / up); },
+       false, true},
+      {"knife-down a socket",
+       [&](const fs::path& dir) { fs::remove(dir / down), MakeSocket(dir / down); }, true, false},
+      {"knife-up a link loop",
+       [&](const fs::path& dir) { fs::remove(dir / up), MakeLinkLoop(dir / up); }, false, true},
+      {"knife-down a link to a device",
+       [&](const fs::path& dir) {
+         fs::remove(dir / down), fs::create_symlink("/dev/zero", dir / down);
+       },
+       true, false},
+      // 2 GiB, sparse: only its first MiB is read, which holds the picture.
+      {"knife-up followed by 2 GiB",
+       [&](const fs::path& dir) { fs::resize_file(dir / up, std::uintmax_t{2} << 30); }, true,
+       true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -261,6 +278,29 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
   }
 }
 
+// A knife file that failed is not read again on every move, only once it
+// has changed: here in place, to a picture of the same size, and shown once
+// its time changes too.
+TEST(Faults, AFailedCursorFileIsReadAgainOnlyOnceItHasChanged) {
+  const fs::path up = forms::PathFromUtf8("包丁1.cur");
+  std::string picture;
+  LoadedMainWindow main([&](const fs::path& dir) {
+    picture = readFile(dir / up);
+    writeFile(dir / up, std::string(picture.size(), 'x'));
+  });
+  const fs::path file = main.directory() / up;
+  const QWidget* board = main.form->Main.widget();
+  ASSERT_EQ(board->cursor().shape(), Qt::ArrowCursor);
+  const auto failedAt = fs::last_write_time(file);
+  writeFile(file, picture);
+  fs::last_write_time(file, failedAt);
+  main.form->Main.setMouseIcon(file);
+  EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor) << "read again though unchanged";
+  fs::last_write_time(file, failedAt + std::chrono::seconds(1));
+  main.form->Main.setMouseIcon(file);
+  EXPECT_EQ(board->cursor().shape(), Qt::BitmapCursor);
+}
+
 // The help window opens all the same and names the cause; closing it
 // brings the main window back for the next game.
 TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
@@ -277,6 +317,17 @@ TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
       {"unreadable",
        [&](const fs::path& file) { fs::remove(file), fs::create_symlink("/proc/self/mem", file); },
        "ERROR!!\r\nファイルを読み込めませんでした。"},
+      {"a pipe", [&](const fs::path& file) { fs::remove(file), MakeFifo(file); },
+       "ERROR!!\r\nファイルではなく名前付きパイプです。"},
+      {"a socket", [&](const fs::path& file) { fs::remove(file), MakeSocket(file); },
+       "ERROR!!\r\nファイルではなくソケットです。"},
+      {"a folder", [&](const fs::path& file) { fs::remove(file), fs::create_directory(file); },
+       "ERROR!!\r\nファイルではなくフォルダーです。"},
+      {"a link loop", [&](const fs::path& file) { fs::remove(file), MakeLinkLoop(file); },
+       "ERROR!!\r\nシンボリックリンクが循環しています。"},
+      {"a link to a device",
+       [&](const fs::path& file) { fs::remove(file), fs::create_symlink("/dev/zero", file); },
+       "ERROR!!\r\nファイルではなくデバイスです。"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -394,7 +445,8 @@ TEST(Faults, AMessageBoxWhileTheTimerRunsHoldsTheGameUntilItCloses) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000)) << "no box opened";
   EXPECT_EQ(seen.text.toStdString(),
-            "ハイスコアを保存できませんでした。\nファイルではなくフォルダーです。");
+            "ハイスコアを保存できませんでした。\n読み込めないファイルは上書きしません。\n"
+            "ファイルではなくフォルダーです。");
   EXPECT_EQ(seen.icon, QMessageBox::Warning);
   EXPECT_EQ(seen.state, game::Finished) << "no tick ran inside the box";
   EXPECT_EQ(seen.waitCount, 0);
@@ -408,4 +460,69 @@ TEST(Faults, AMessageBoxWhileTheTimerRunsHoldsTheGameUntilItCloses) {
       << "the clock goes on at its pace";
   EXPECT_EQ(form.HiScore[0], 198);
   EXPECT_TRUE(fs::is_directory(file));
+}
+
+// A score file that is there but is no regular file, or cannot be read, is
+// reported at start-up and never replaced: a new best is kept in memory and
+// its save fails, saying why.
+TEST(Faults, AScoreFileOfAnyOtherKindIsReportedAndNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string cause;
+    std::function<bool(const fs::path&)> untouched;
+  };
+  const auto isLinkTo = [](const char* target) {
+    return [target](const fs::path& f) { return fs::read_symlink(f) == target; };
+  };
+  const Case cases[] = {
+      {"a pipe", MakeFifo, "ファイルではなく名前付きパイプです。",
+       [](const fs::path& f) { return fs::is_fifo(f); }},
+      {"a socket", MakeSocket, "ファイルではなくソケットです。",
+       [](const fs::path& f) { return fs::is_socket(f); }},
+      {"a link loop", MakeLinkLoop, "シンボリックリンクが循環しています。",
+       [](const fs::path& f) { return fs::is_symlink(f); }},
+      {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       "ファイルではなくデバイスです。", isLinkTo("/dev/zero")},
+      {"a link to a pipe",
+       [](const fs::path& f) {
+         MakeFifo(f.string() + ".pipe");
+         fs::create_symlink(f.filename().string() + ".pipe", f);
+       },
+       "ファイルではなく名前付きパイプです。",
+       [](const fs::path& f) { return fs::is_fifo(f.string() + ".pipe"); }},
+      // Reading the start of a process's own memory fails, even for root.
+      {"unreadable", [](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); },
+       "ファイルを読み込めませんでした。", isLinkTo("/proc/self/mem")},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    LoadedMainWindow main([&](const fs::path& dir) { test.make(dir / "SCORE.TXT"); });
+    const fs::path file = main.directory() / "SCORE.TXT";
+    ASSERT_EQ(main.boxes.size(), 1u);
+    EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを読み込めませんでした。\r\n" + test.cause);
+    EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
+
+    playToTheResult(*main.form);
+    ASSERT_EQ(main.boxes.size(), 2u);
+    EXPECT_EQ(main.boxes[1].prompt,
+              kSaveFailed + "読み込めないファイルは上書きしません。\r\n" + test.cause);
+    EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
+    EXPECT_EQ(main.form->HiScore, (HiScoreTable{198, 0, 0})) << "kept in memory";
+    for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+    EXPECT_EQ(main.form->GameState, game::Idle);
+    EXPECT_TRUE(test.untouched(file));
+  }
+}
+
+// 2 GiB, sparse: the three bests are read from its first lines, and the
+// file is left as it is.
+TEST(Faults, AnEndlessScoreFileGivesItsFirstLines) {
+  LoadedMainWindow main([](const fs::path& dir) {
+    writeFile(dir / "SCORE.TXT", kOldScores);
+    fs::resize_file(dir / "SCORE.TXT", std::uintmax_t{2} << 30);
+  });
+  EXPECT_TRUE(main.boxes.empty());
+  EXPECT_EQ(main.form->HiScore, kOldTable);
+  EXPECT_EQ(fs::file_size(main.directory() / "SCORE.TXT"), std::uintmax_t{2} << 30);
 }

@@ -104,8 +104,12 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
   }
 }
 
+// Root reads a file whatever its permissions: the test runs as nobody then.
 TEST_F(HelpWindow, ShowsAccessDeniedForAFileItMayNotRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  if (geteuid() == 0) {
+    EXPECT_TRUE(PassesAsNobody());
+    return;
+  }
   writeHelpFile("secret\r\n");
   std::filesystem::permissions(helpFile(), std::filesystem::perms::none);
   EXPECT_EQ(open().Text1.Text(), errorText(FileFailure::AccessDenied));
@@ -128,6 +132,24 @@ TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
     EXPECT_EQ(HelpDocText({test.bytes, FileFailure::ReadError}),
               test.lines + errorText(FileFailure::ReadError));
   }
+}
+
+// A file longer than any help file is shown up to the last whole line read:
+// a character cut in two there would turn the whole text into another code.
+TEST(HelpDocText, SaysWhenTheRestOfALongFileIsNotShown) {
+  const std::string notShown = "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
+  forms::FileRead read{.bytes = "\xE3\x81\x82\r\n\xE3\x81", .cutShort = true};
+  EXPECT_EQ(HelpDocText(read), "あ\r\n" + notShown);
+  read.bytes = "no line ends";
+  EXPECT_EQ(HelpDocText(read), notShown);
+}
+
+// 1 GiB, sparse: no line ends after the first, in the part that is read.
+TEST_F(HelpWindow, ShowsAnEndlessFileUpToItsBound) {
+  writeHelpFile("first\r\n");
+  std::filesystem::resize_file(helpFile(), std::uintmax_t{1} << 30);
+  EXPECT_EQ(open().Text1.Text(),
+            "first\r\n（ファイルが大きすぎるため、ここから先は表示していません。）\r\n");
 }
 
 TEST_F(HelpWindow, OpensInPlaceOfTheMainWindowWithItsCue) {

@@ -35,6 +35,11 @@ const StartUpCase startUpCases[] = {
     {"letters", "5 x 7", {5, 0, 0}, " 5 \r\n 0 \r\n 0 \r\n"},
     {"one line with commas", "3,-4,5", {3, -4, 5}, "3,-4,5"},
     {"extra lines", " 1 \r\n 2 \r\n 3 \r\nmore\r\n", {1, 2, 3}, " 1 \r\n 2 \r\n 3 \r\nmore\r\n"},
+    {"byte-order mark",
+     "\xEF\xBB\xBF 4 \r\n 5 \r\n 6 \r\n",
+     {4, 5, 6},
+     "\xEF\xBB\xBF 4 \r\n 5 \r\n 6 \r\n"},
+    {"byte-order mark alone", "\xEF\xBB\xBF", {0, 0, 0}, zeros},
 };
 
 void PrintTo(const StartUpCase& test, std::ostream* out) { *out << test.what; }
@@ -94,7 +99,7 @@ TEST(HighScores, AScoreFileThatIsAFolderIsReportedAndTheGameGoesOn) {
   LoadedMainWindow main([](const fs::path& dir) { fs::create_directory(dir / "SCORE.TXT"); });
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt,
-            "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
+            "ハイスコアを読み込めませんでした。\r\nファイルではなくフォルダーです。");
   EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::OkWarning);
   EXPECT_TRUE(main.form->Me.Visible());
   EXPECT_EQ(main.form->GameState, game::Idle);
@@ -113,7 +118,8 @@ TEST(HighScores, AFailedSaveOfANewBestKeepsItInMemoryAndTheOldFile) {
   EXPECT_GT(main.form->HiScore[0], 0);
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt,
-            "ハイスコアを保存できませんでした。\r\nファイルではなくフォルダーです。");
+            "ハイスコアを保存できませんでした。\r\n読み込めないファイルは上書きしません。\r\n"
+            "ファイルではなくフォルダーです。");
   EXPECT_TRUE(fs::is_directory(file));
   for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
   EXPECT_EQ(main.form->GameState, game::Idle) << "the game goes on to the reset";

@@ -82,4 +82,15 @@ TEST(ScoreFileTest, WhatIsWrittenReadsBackComplete) {
   }
 }
 
+// Per best: ours is what this copy holds, known what the file held when this
+// copy last read or wrote it, stored what it holds now.
+TEST(ScoreFileTest, AMergeKeepsWhatEitherCopyChangedAndTheHigherWhereBothDid) {
+  const HiScoreTable ours = {10, 5, 30}, known = {5, 5, 5}, stored = {5, 40, 20};
+  EXPECT_EQ(scores::MergeScoreTables(ours, known, stored), (HiScoreTable{10, 40, 30}));
+  EXPECT_EQ(scores::MergeScoreTables(ours, known, known), ours) << "nobody else saved";
+  EXPECT_EQ(scores::MergeScoreTables(known, known, stored), stored) << "only the other copy saved";
+  EXPECT_EQ(scores::MergeScoreTables({0, 0, 0}, known, {0, 0, 0}), (HiScoreTable{0, 0, 0}))
+      << "both reset";
+}
+
 }  // namespace

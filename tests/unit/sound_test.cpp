@@ -14,6 +14,7 @@
 #include "sound/cue_synth.h"
 #include "sound/sdl_cue_player.h"
 #include "sound/sdl_library.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -231,18 +232,41 @@ TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
   }
 }
 
+// Looked at in the sounds themselves, not in what a device running in real
+// time has left of them.
 TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
   using namespace std::string_literals;
   WriteText(programDirectory_ / "bu.wav", "RIFF\x24\0\0\0WAVEnot a wav at all"s);
   WriteText(programDirectory_ / "gyu.wav", "");
   WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate, 0);  // a well-formed file without sound
   fs::create_directory(programDirectory_ / "kuru.wav");
+  MakeFifo(programDirectory_ / "don.wav");
+  MakeLinkLoop(programDirectory_ / "GameEnd.wav");
+  // Longer than a cue may be (11 s in 1 MB), and larger than a cue's file may
+  // be (7 s in 4.9 MB).
+  WriteWav(programDirectory_ / "GameStart.wav", 1, 16, kRate, kRate * 11);
+  WriteWav(programDirectory_ / "my cue.wav", 8, 16, kRate, kRate * 7);
   SdlCuePlayer player(programDirectory_);
-  for (const std::string cue : {"bu", "gyu", "pp", "kuru"}) {
+  for (const std::string cue : {"bu", "gyu", "pp", "kuru", "don", "GameEnd", "GameStart"}) {
     SCOPED_TRACE(cue);
-    player.play(cue);
-    ExpectQueued(player, BytesOf(cue));
+    EXPECT_EQ(player.soundOf(cue), SynthesizeCue(cue, kRate));
   }
+  EXPECT_EQ(player.soundOf("my cue"), SynthesizeCue(kSomeUnknownCue, kRate));
+}
+
+TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
+  WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate);
+  SdlCuePlayer player(programDirectory_);
+  player.play("pp");
+  const std::vector<std::int16_t> fromTheFile = player.soundOf("pp");
+  ASSERT_EQ(fromTheFile.size(), kWavBytes / sizeof(std::int16_t));
+  player.releaseDevice();
+  EXPECT_EQ(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(player.queuedBytes(), 0u);
+  fs::remove(programDirectory_ / "pp.wav");
+  player.play("pp");
+  EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
+  EXPECT_EQ(player.soundOf("pp"), fromTheFile) << "not read again";
 }
 
 TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {

@@ -58,6 +58,18 @@ class LoadedMainWindow {
 
 QColor pixel(const QImage& image, int x, int y);
 
+// Runs the current test again in a child process as the unprivileged user
+// nobody, with the variable `name` set to `value` when a name is given;
+// true when the child passes. For what root would do whatever the
+// permissions say.
+bool PassesAsNobody(const char* name = nullptr, const std::string& value = {});
+
+// Things a folder can hold besides files, made in the test's own folder.
+void MakeFifo(const std::filesystem::path& path);
+void MakeSocket(const std::filesystem::path& path);
+// Two links that lead to each other.
+void MakeLinkLoop(const std::filesystem::path& path);
+
 // Runs what the event loop would: queued work, and windows taken down.
 void settle();
 // How many top-level windows of that name exist.

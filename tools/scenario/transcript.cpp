@@ -50,6 +50,10 @@ const char* escapeOf(char c) {
   }
 }
 
+// C0 controls and DEL: a terminal acts on them, and a reader may take one
+// for the end of a line.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+
 std::string formatNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", value);
@@ -70,7 +74,7 @@ std::string Quoted(std::string_view text) {
     const std::size_t length = utf8Length(text);
     if (const char* escape = escapeOf(text[0])) {
       result += escape;
-    } else if (length > 0) {
+    } else if (length > 0 && !isControl(text[0])) {
       result.append(text.substr(0, length));
     } else {
       char escaped[8];
