@@ -6,9 +6,6 @@
 # One name for the launcher, the icon and the metadata: the desktop matches
 # them by it. AppStream wants it in reverse-DNS form, from the project's home.
 set(TESSAVOND_APP_ID "io.github.malbreck.tessavond")
-set(TESSAVOND_HOMEPAGE "https://github.com/malbreck/tessavond")
-set(TESSAVOND_SCREENSHOT_URL
-  "https://raw.githubusercontent.com/malbreck/tessavond/main/desktop/screenshot.png")
 set(TESSAVOND_PROGRAM_FOLDER share/tessavond)
 # The running window names its launcher, so that Wayland desktops show its icon.
 target_compile_definitions(tessavond PRIVATE TESSAVOND_APP_ID="${TESSAVOND_APP_ID}")
