@@ -11,7 +11,7 @@ namespace {
 
 bool writable(const std::filesystem::path& path) { return access(path.c_str(), W_OK) == 0; }
 
-bool exists(const std::filesystem::path& path) {
+bool isThere(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
 }
@@ -42,7 +42,7 @@ std::filesystem::path playerDataFolder() {
 
 std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDirectory) {
   const std::filesystem::path beside = programDirectory / "SCORE.TXT";
-  if (exists(beside) ? writable(beside) : writable(programDirectory)) return beside;
+  if (isThere(beside) ? writable(beside) : writable(programDirectory)) return beside;
   return playerDataFolder() / "SCORE.TXT";
 }
 

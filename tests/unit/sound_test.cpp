@@ -93,25 +93,6 @@ TEST(SoundSynth, TheRateSetsTheSampleCount) {
 }
 
 // Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A sine tone as a PCM wav of the given format, written byte by byte.
 void WriteWav(const fs::path& file, int channels, int bitsPerSample, int rate, int frames) {
   std::ofstream out(file, std::ios::binary);

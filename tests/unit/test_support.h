@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,6 +58,20 @@ class LoadedMainWindow {
 };
 
 QColor pixel(const QImage& image, int x, int y);
+
+// Sets an environment variable, or unsets it for no value, until the
+// object goes; then puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // Runs the current test again in a child process as the unprivileged user
 // nobody, with the variable `name` set to `value` when a name is given;
