@@ -8,7 +8,7 @@ PREFIX ?= $(HOME)/.local
 CTEST_ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-setup build deps bench test-sanitize fuzz install uninstall format lint
+.PHONY: run test test-setup build deps bench test-sanitize fuzz install uninstall deb format lint
 
 deps:
 	@scripts/install-deps
@@ -39,7 +39,7 @@ test: build
 
 test-setup: build
 	@scripts/install-deps debootstrap
-	@echo "test-setup: running the set-up test"
+	@echo "test-setup: running the set-up and package tests"
 	@$(call ctest,-L setup)
 
 bench: deps
@@ -53,6 +53,10 @@ fuzz: deps
 
 install: build
 	@PREFIX="$(PREFIX)" scripts/install $(BUILD)
+
+# The Debian package, in this folder: tessavond_<version>_<arch>.deb.
+deb: deps
+	@scripts/deb
 
 uninstall:
 	@PREFIX="$(PREFIX)" scripts/uninstall

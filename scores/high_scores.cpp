@@ -8,14 +8,13 @@
 #include "forms/message_box.h"
 #include "forms/program.h"
 #include "scores/hiscore_list.h"
+#include "scores/score_location.h"
 
 namespace {
 
 // The file is three short lines; what lies beyond its first bytes is never
 // read, however large the file.
 constexpr std::size_t kScoreFileStart = 4096;
-
-std::filesystem::path scoreFile() { return forms::ProgramFile("SCORE.TXT"); }
 
 // A missing file is no failure: there is nothing to lose by making one.
 bool isUnreadable(forms::FileFailure failure) {
@@ -30,18 +29,35 @@ struct StoredScores {
 
 // A field at the end of the bytes read may go on beyond them: only whole
 // lines are read.
-StoredScores readStoredScores() {
-  forms::FileRead file = forms::ReadFileStart(scoreFile(), kScoreFileStart);
+StoredScores readStoredScores(const std::filesystem::path& scoreFile) {
+  forms::FileRead file = forms::ReadFileStart(scoreFile, kScoreFileStart);
   if (file.cutShort) {
     const std::size_t lastEnd = file.bytes.find_last_of("\r\n");
     file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
   }
   return {.failure = file.failure,
           .content = scores::ReadScoreFile(file.bytes),
-          .stamp = forms::StampOf(scoreFile())};
+          .stamp = forms::StampOf(scoreFile)};
+}
+
+// The player's data folder may not be there yet. Folders made for it are
+// the player's alone, as the desktop's own data folders are.
+void makeFolderOf(const std::filesystem::path& file) {
+  std::error_code ignored;
+  const std::filesystem::path folder = file.parent_path();
+  if (folder.empty() || std::filesystem::exists(folder, ignored)) return;
+  makeFolderOf(folder);
+  if (std::filesystem::create_directory(folder, ignored)) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  }
 }
 
 }  // namespace
+
+const std::filesystem::path& Form1::scoreFile() {
+  if (scoreFile_.empty()) scoreFile_ = scores::ScoreFileLocation(forms::ProgramDirectory());
+  return scoreFile_;
+}
 
 // A file that is missing, short or damaged is replaced by a complete one
 // holding what could be read, without a word. A file that is there but
@@ -50,8 +66,8 @@ StoredScores readStoredScores() {
 void Form1::LoadScore() {
   StoredScores stored;
   {
-    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
-    stored = readStoredScores();
+    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Shared);
+    stored = readStoredScores(scoreFile());
   }
   if (isUnreadable(stored.failure)) {
     forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
@@ -69,8 +85,8 @@ void Form1::RefreshScore() {
   if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
   StoredScores stored;
   {
-    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
-    stored = readStoredScores();
+    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Shared);
+    stored = readStoredScores(scoreFile());
   }
   if (stored.failure != forms::FileFailure::None) return;
   HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
@@ -84,9 +100,10 @@ void Form1::RefreshScore() {
 void Form1::SaveScore() {
   forms::FileFailure failure = forms::FileFailure::None;
   std::string_view notRead;
+  makeFolderOf(scoreFile());
   {
-    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Exclusive);
-    const StoredScores stored = readStoredScores();
+    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Exclusive);
+    const StoredScores stored = readStoredScores(scoreFile());
     if (isUnreadable(stored.failure)) {
       failure = stored.failure;
       notRead = "読み込めないファイルは上書きしません。\r\n";

@@ -93,25 +93,6 @@ TEST(SoundSynth, TheRateSetsTheSampleCount) {
 }
 
 // Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A sine tone as a PCM wav of the given format, written byte by byte.
 void WriteWav(const fs::path& file, int channels, int bitsPerSample, int rate, int frames) {
   std::ofstream out(file, std::ios::binary);
@@ -203,7 +184,11 @@ TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
   EXPECT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+// The disk driver, slowed to a buffer a second, plays next to nothing while
+// the test looks, however busy the machine.
 TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), delay("SDL_DISKAUDIODELAY", "1000"),
+      file("SDL_DISKAUDIOFILE", (programDirectory_ / "played.raw").string());
   SdlCuePlayer player(programDirectory_);
   ASSERT_GT(BytesOf("GameEnd"), BytesOf("pp") + kPlayedMeanwhile);
   player.play("GameEnd");

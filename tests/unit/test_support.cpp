@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -60,6 +61,22 @@ QImage LoadedMainWindow::picture() const { return form->Me.client()->grab().toIm
 QImage LoadedMainWindow::boardPicture() const {
   // The board widget includes its one-pixel frame.
   return form->Main.widget()->grab().toImage().copy(1, 1, 271, 87);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value)
+    : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (old_)
+    setenv(name_, old_->c_str(), 1);
+  else
+    unsetenv(name_);
 }
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }

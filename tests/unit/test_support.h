@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,6 +64,20 @@ class LoadedMainWindow {
 };
 
 QColor pixel(const QImage& image, int x, int y);
+
+// Sets an environment variable, or unsets it for no value, until the
+// object goes; then puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // Things a folder can hold besides files, made in the test's own folder.
 void MakeFifo(const std::filesystem::path& path);
