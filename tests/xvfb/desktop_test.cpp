@@ -175,12 +175,14 @@ class Desktop {
       environment = user->environment(environment);
     }
     program_ = std::make_unique<ChildProcess>(command, environment);
-    if (!PollUntil(20s, [&] {
+    // Generous: a machine running every test at once can take long to start
+    // a program under a window manager.
+    if (!PollUntil(60s, [&] {
           expectRunning();
           window_ = FindViewableWindow(x(), appTitle).value_or(0);
           return window_ != 0;
         }))
-      throw std::runtime_error("no game window within 20 s");
+      throw std::runtime_error("no game window within 60 s");
     waitForMenuBar();
   }
 

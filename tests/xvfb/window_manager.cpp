@@ -17,6 +17,29 @@ bool ManagesTheScreen(Display* display) {
   return found;
 }
 
+// openbox names itself the screen's manager before it has finished starting,
+// and a window mapped in between may never be shown. A window of our own,
+// mapped again until the manager has taken it (its WM_STATE is set), tells
+// when windows are managed.
+bool ManagesNewWindows(Display* display, std::chrono::steady_clock::time_point deadline) {
+  const Window probe =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom state = XInternAtom(display, "WM_STATE", False);
+  bool managed = false;
+  for (int tries = 0; !managed && std::chrono::steady_clock::now() < deadline; ++tries) {
+    if (tries % 25 == 0) XMapWindow(display, probe);
+    XSync(display, False);
+    int count = 0;
+    Atom* properties = XListProperties(display, probe, &count);
+    for (int i = 0; i < count; ++i) managed = managed || properties[i] == state;
+    if (properties) XFree(properties);
+    if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return managed;
+}
+
 }  // namespace
 
 std::string AskedWindowManager() {
@@ -45,5 +68,7 @@ std::unique_ptr<ChildProcess> StartAskedWindowManager(Display* display, const st
       throw WindowManagerUnavailable("openbox did not take the screen within 10 s");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (!ManagesNewWindows(display, deadline))
+    throw WindowManagerUnavailable("openbox did not manage a new window within 10 s");
   return openbox;
 }
