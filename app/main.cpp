@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLocale>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "forms/platform_check.h"
 #include "forms/program.h"
+#include "forms/translations.h"
 #include "game/form1.h"
 #include "sound/device_releasing_player.h"
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
+  forms::UseQtTranslations(QLocale());
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
   Form1 form(std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory()));

@@ -95,8 +95,8 @@ void Reset(Form1& form) {
 void PressBoard(Form1& form, double x, double y) {
   QWidget* board = form.Main.widget();
   const QPointF at(x + 1, y + 1);
-  QMouseEvent press(QEvent::MouseButtonPress, at, board->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, board->mapTo(board->window(), at),
+                    board->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(board, &press);
 }
 

@@ -1,15 +1,23 @@
-# What `cmake --install` puts where: the game as one folder the player can
-# write to (the program, its data files and the place of SCORE.TXT, which the
-# program creates beside itself), and the desktop's launcher, icons and
+# What `cmake --install` puts where: the game as one folder (the program and
+# its data files side by side), and the desktop's launcher, icons and
 # AppStream metadata. Nothing here touches SCORE.TXT.
+#
+# Two layouts. A player's own install (the default) is one folder the player
+# can write to, which keeps SCORE.TXT beside the program. A system's install
+# (TESSAVOND_SYSTEM_INSTALL, the Debian package) lays the game out as Debian
+# lays out games: the folder under lib/games, a link in games/ on the PATH, a
+# manual page and the package's documents; each player's scores then live in
+# the player's own data folder.
+option(TESSAVOND_SYSTEM_INSTALL "Lay the install out as a system's games are (the Debian package)" OFF)
 
 # One name for the launcher, the icon and the metadata: the desktop matches
 # them by it. AppStream wants it in reverse-DNS form, from the project's home.
 set(TESSAVOND_APP_ID "io.github.malbreck.tessavond")
-set(TESSAVOND_HOMEPAGE "https://github.com/malbreck/tessavond")
-set(TESSAVOND_SCREENSHOT_URL
-  "https://raw.githubusercontent.com/malbreck/tessavond/main/desktop/screenshot.png")
-set(TESSAVOND_PROGRAM_FOLDER share/tessavond)
+if(TESSAVOND_SYSTEM_INSTALL)
+  set(TESSAVOND_PROGRAM_FOLDER lib/games/tessavond)
+else()
+  set(TESSAVOND_PROGRAM_FOLDER share/tessavond)
+endif()
 # The running window names its launcher, so that Wayland desktops show its icon.
 target_compile_definitions(tessavond PRIVATE TESSAVOND_APP_ID="${TESSAVOND_APP_ID}")
 
@@ -52,3 +60,7 @@ install(CODE "
   set(TESSAVOND_LAUNCHER_TEMPLATE \"${PROJECT_SOURCE_DIR}/desktop/launcher.desktop.in\")
   set(TESSAVOND_LAUNCHER \"${PROJECT_BINARY_DIR}/desktop/${TESSAVOND_APP_ID}.desktop\")")
 install(SCRIPT desktop/install_launcher.cmake)
+
+if(TESSAVOND_SYSTEM_INSTALL)
+  include(cmake/system_install.cmake)
+endif()

@@ -168,6 +168,11 @@ void Form::Show() {
     shownBefore_ = true;
   }
   widgets_->window->show();
+  // Without a window manager nothing gives a shown window the keyboard, and
+  // a window shown again after another closed would not hear its shortcuts
+  // until clicked.
+  widgets_->window->raise();
+  widgets_->window->activateWindow();
   CurrentObserver().shown(*this);
 }
 

@@ -11,23 +11,27 @@ namespace forms {
 
 namespace {
 
-// The band of pixels a line of `width` centred on `at` covers: the pixel
-// under a one-pixel line's position, and that many pixels around it.
-double BandStart(double at, int width) { return std::floor(at - (width - 1) / 2.0); }
+// The band a line of `width` centred on `at` covers: it starts at the
+// device pixel under a one-pixel line's position, so that on a dense screen
+// a position between two logical pixels keeps its half.
+double BandStart(double at, int width, double ratio) {
+  return std::floor((at - (width - 1) / 2.0) * ratio) / ratio;
+}
 
 }  // namespace
 
 void PaintLine(QPainter& painter, double x1, double y1, double x2, double y2, int width,
                const Color& color) {
   const QColor qcolor = ToQColor(color);
+  const double ratio = painter.device()->devicePixelRatioF();
   if (x1 == x2) {
     const double top = std::floor(std::min(y1, y2));
     const double bottom = std::floor(std::max(y1, y2));
-    painter.fillRect(QRectF(BandStart(x1, width), top, width, bottom - top), qcolor);
+    painter.fillRect(QRectF(BandStart(x1, width, ratio), top, width, bottom - top), qcolor);
   } else if (y1 == y2) {
     const double left = std::floor(std::min(x1, x2));
     const double right = std::floor(std::max(x1, x2));
-    painter.fillRect(QRectF(left, BandStart(y1, width), right - left, width), qcolor);
+    painter.fillRect(QRectF(left, BandStart(y1, width, ratio), right - left, width), qcolor);
   } else {
     painter.save();
     painter.setPen(QPen(qcolor, width, Qt::SolidLine, Qt::FlatCap));

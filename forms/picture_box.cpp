@@ -1,6 +1,7 @@
 #include "forms/picture_box.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,13 +59,18 @@ std::optional<KnifePicture> LoadCursor(const std::filesystem::path& file) {
 
 // On a high-density screen the platform would stretch a one-to-one cursor
 // smoothly and blur it; each picture pixel becomes a square of whole device
-// pixels instead, and size and hot spot stay in logical pixels.
+// pixels instead. The X11 backend hands the enlarged picture and the hot spot
+// to the server as they are, in the picture's own pixels, so there the hot
+// spot is enlarged with the picture to stay on the same point of the blade;
+// other platforms take it in logical pixels, as QCursor documents.
 QCursor CursorAt(const KnifePicture& picture, qreal ratio) {
   const int factor = std::max(1, static_cast<int>(std::ceil(ratio)));
   QPixmap pixmap = QPixmap::fromImage(picture.image.scaled(
       picture.image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   pixmap.setDevicePixelRatio(factor);
-  return QCursor(pixmap, picture.hotSpot.x(), picture.hotSpot.y());
+  const int hotSpotScale = QGuiApplication::platformName() == "xcb" ? factor : 1;
+  const QPoint hotSpot = picture.hotSpot * hotSpotScale;
+  return QCursor(pixmap, hotSpot.x(), hotSpot.y());
 }
 
 class BoardWidget final : public QWidget {
@@ -134,7 +140,10 @@ class BoardWidget final : public QWidget {
   void deliver(const std::function<void(int, int, double, double)>& handler, int button,
                QMouseEvent* event) {
     if (!handler) return;
-    const QPointF at = event->position() - QPointF(kFrameWidth, kFrameWidth);
+    // Qt rounds the widget-relative position of a mouse event to whole logical
+    // pixels; the window-relative one keeps the half pixels of a dense screen.
+    const QPointF at =
+        mapFrom(window(), event->scenePosition()) - QPointF(kFrameWidth, kFrameWidth);
     HandlerScope scope;
     handler(button, ShiftOf(event->modifiers()), at.x(), at.y());
   }

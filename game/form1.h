@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,8 +91,12 @@ class Form1 : public game::GameData {
   void layOutShapes();
   void layOutMenus();
   void wireEvents();
+  const std::filesystem::path& scoreFile();
 
   std::unique_ptr<sound::CuePlayer> cuePlayer_;
+
+  // Where this copy keeps the best scores, chosen when they are first read.
+  std::filesystem::path scoreFile_;
 
   // SCORE.TXT as this copy of the game last read or wrote it, to tell what
   // another copy in the same folder has changed since.

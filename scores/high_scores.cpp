@@ -8,14 +8,13 @@
 #include "forms/program.h"
 #include "game/form1.h"
 #include "rules/hiscore_list.h"
+#include "rules/score_location.h"
 
 namespace {
 
 // The file is three short lines; what lies beyond its first bytes is never
 // read, however large the file.
 constexpr std::size_t kScoreFileStart = 4096;
-
-std::filesystem::path ScoreFile() { return forms::ProgramFile("SCORE.TXT"); }
 
 // A missing file is no failure: there is nothing to lose by making one.
 bool IsUnreadable(forms::FileFailure failure) {
@@ -30,18 +29,35 @@ struct StoredScores {
 
 // A field at the end of the bytes read may go on beyond them: only whole
 // lines are read.
-StoredScores ReadStoredScores() {
-  forms::FileRead file = forms::ReadFileStart(ScoreFile(), kScoreFileStart);
+StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
+  forms::FileRead file = forms::ReadFileStart(scoreFile, kScoreFileStart);
   if (file.cutShort) {
     const std::size_t lastEnd = file.bytes.find_last_of("\r\n");
     file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
   }
   return {.failure = file.failure,
           .content = scores::ReadScoreFile(file.bytes),
-          .stamp = forms::StampOf(ScoreFile())};
+          .stamp = forms::StampOf(scoreFile)};
+}
+
+// The player's data folder may not be there yet. Folders made for it are
+// the player's alone, as the desktop's own data folders are.
+void MakeFolderOf(const std::filesystem::path& file) {
+  std::error_code ignored;
+  const std::filesystem::path folder = file.parent_path();
+  if (folder.empty() || std::filesystem::exists(folder, ignored)) return;
+  MakeFolderOf(folder);
+  if (std::filesystem::create_directory(folder, ignored)) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  }
 }
 
 }  // namespace
+
+const std::filesystem::path& Form1::scoreFile() {
+  if (scoreFile_.empty()) scoreFile_ = scores::ScoreFileLocation(forms::ProgramDirectory());
+  return scoreFile_;
+}
 
 // A file that is missing, short or damaged is replaced by a complete one
 // holding what could be read, without a word. A file that is there but
@@ -50,8 +66,8 @@ StoredScores ReadStoredScores() {
 void Form1::LoadScore() {
   StoredScores stored;
   {
-    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
-    stored = ReadStoredScores();
+    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Shared);
+    stored = ReadStoredScores(scoreFile());
   }
   if (IsUnreadable(stored.failure)) {
     forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
@@ -66,11 +82,11 @@ void Form1::LoadScore() {
 // Another copy of the game in the same folder may have saved a best since
 // this one last looked: a score is compared with the file's table.
 void Form1::RefreshScore() {
-  if (forms::StampOf(ScoreFile()) == scoreFileStamp_) return;
+  if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
   StoredScores stored;
   {
-    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Shared);
-    stored = ReadStoredScores();
+    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Shared);
+    stored = ReadStoredScores(scoreFile());
   }
   if (stored.failure != forms::FileFailure::None) return;
   HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
@@ -84,9 +100,10 @@ void Form1::RefreshScore() {
 void Form1::SaveScore() {
   forms::FileFailure failure = forms::FileFailure::None;
   std::string_view notRead;
+  MakeFolderOf(scoreFile());
   {
-    const forms::FolderLock lock(forms::ProgramDirectory(), forms::FolderLock::Kind::Exclusive);
-    const StoredScores stored = ReadStoredScores();
+    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Exclusive);
+    const StoredScores stored = ReadStoredScores(scoreFile());
     if (IsUnreadable(stored.failure)) {
       failure = stored.failure;
       notRead = "読み込めないファイルは上書きしません。\r\n";
@@ -94,10 +111,10 @@ void Form1::SaveScore() {
       if (stored.failure == forms::FileFailure::None) {
         HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
       }
-      failure = forms::SaveFileAtomically(ScoreFile(), scores::WriteScoreFile(HiScore));
+      failure = forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
       if (failure == forms::FileFailure::None) {
         scoreFileTable_ = HiScore;
-        scoreFileStamp_ = forms::StampOf(ScoreFile());
+        scoreFileStamp_ = forms::StampOf(scoreFile());
       }
     }
   }
@@ -109,7 +126,7 @@ void Form1::SaveScore() {
 
 void Form1::mnuHiscoreShow_Click() {
   SoundPlay("pp");
-  const std::array<std::string, scores::kScoreCount> captions = {
+  const std::array<std::string, 3> captions = {
       mnuObjectSelect(0).Caption(), mnuObjectSelect(1).Caption(), mnuObjectSelect(2).Caption()};
   forms::MsgBox(scores::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
   SoundPlay("kuru");

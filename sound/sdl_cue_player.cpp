@@ -71,6 +71,9 @@ bool SdlCuePlayer::openDevice() {
   if (sdl == nullptr) return false;
   if (!audioInitialised_) {
     sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vorzen!!Tessavond");
+    // Otherwise SDL turns SIGINT and SIGTERM into quit events that nobody
+    // reads, and Ctrl+C, kill or a logout do nothing while the device is open.
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     audioInitialised_ = sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioInitialised_) return false;
   }

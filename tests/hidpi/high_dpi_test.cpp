@@ -98,15 +98,23 @@ TEST_F(HighDpi, GridLinesCoverWholeDevicePixelsOfTheirBoardPixel) {
   }
 }
 
-TEST_F(HighDpi, ACutMarkIsTwoDevicePixelsWide) {
+TEST_F(HighDpi, ACutMarkIsTwoDevicePixelsWideFromTheDevicePixelUnderThePress) {
   startCutting();
   main.form->Main_MouseDown(forms::LeftButton, 0, 100.4, 20);
-  const QImage board = boardPicture(main);
+  QImage board = boardPicture(main);
   const int row = device(20);
   EXPECT_EQ(board.pixelColor(device(100) - 1, row), boardBack);
   EXPECT_EQ(board.pixelColor(device(100), row), red);
   EXPECT_EQ(board.pixelColor(device(100) + 1, row), red);
   EXPECT_EQ(board.pixelColor(device(100) + 2, row), boardBack);
+
+  // A press between two board pixels: the mark starts at its half.
+  main.form->Main_MouseDown(forms::LeftButton, 0, 110.5, 20);
+  board = boardPicture(main);
+  EXPECT_EQ(board.pixelColor(device(110), row), boardBack);
+  EXPECT_EQ(board.pixelColor(device(110) + 1, row), red);
+  EXPECT_EQ(board.pixelColor(device(110) + 2, row), red);
+  EXPECT_EQ(board.pixelColor(device(110) + 3, row), boardBack);
   EXPECT_NE(board.pixelColor(device(100), device(8) - 1), red) << "marks run from y = 8";
   EXPECT_EQ(board.pixelColor(device(100), device(8)), red);
   EXPECT_EQ(board.pixelColor(device(100), device(80) - 1), red);
@@ -178,5 +186,5 @@ TEST_F(HighDpi, MovingToAScreenOfAnotherDensityKeepsTheBoardAndItsSharpness) {
   // What is drawn from now on is drawn at the new density.
   main.form->Main.Line(150, 0, 190, 87, forms::Color::Rgb(0, 0, 0));
   picture = boardPicture(main);
-  EXPECT_TRUE(drawnAtFullResolution(picture, QRect(device(150), device(0), 2 * 40, 2 * 87)));
+  EXPECT_TRUE(drawnAtFullResolution(picture, QRect(device(110), device(0), 2 * 40, 2 * 87)));
 }

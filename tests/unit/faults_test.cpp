@@ -132,15 +132,21 @@ void expectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::strin
 
 }  // namespace
 
-// Root writes into any directory whatever its permissions: as root the
-// directory is bound read-only over itself in a private mount namespace,
-// otherwise its write permission is taken away.
-TEST(Faults, AReadOnlyProgramDirectoryKeepsTheSavedScores) {
+// A folder the player may not write, as a system's install is: the best
+// scores go to the player's own data folder, made when first needed, and
+// what lies beside the program is left as it is. Root writes into any
+// directory whatever its permissions: as root the directory is bound
+// read-only over itself in a private mount namespace, otherwise its write
+// permission is taken away.
+TEST(Faults, AReadOnlyProgramDirectoryKeepsTheScoresInThePlayersDataFolder) {
   const bool root = geteuid() == 0;
   if (root && !PrivateMount::Unavailable().empty()) GTEST_SKIP() << PrivateMount::Unavailable();
+  QTemporaryDir home;
+  const fs::path dataHome = fs::path(home.path().toStdString()) / "data";
+  const fs::path scores = dataHome / "tessavond" / "SCORE.TXT";
+  const ScopedEnvironment xdg("XDG_DATA_HOME", dataHome.string());
   std::string failure;
   UnwritableProgramDirectory window([&](const fs::path& dir) -> std::function<void()> {
-    // Where only the folder were closed, the file would be written in place.
     if (!root) {
       fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
       fs::permissions(dir / "SCORE.TXT", fs::perms::owner_write, fs::perm_options::remove);
@@ -151,7 +157,18 @@ TEST(Faults, AReadOnlyProgramDirectoryKeepsTheSavedScores) {
     return [mount]() mutable { mount.reset(); };
   });
   if (!failure.empty()) GTEST_SKIP() << failure;
-  expectEverySaveToFailLosingNothing(window.main, "アクセスが拒否されました。");
+  LoadedMainWindow& main = window.main;
+  const std::set<fs::path> names = namesIn(main.directory());
+  EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
+  EXPECT_EQ(readFile(scores), " 0 \r\n 0 \r\n 0 \r\n") << "made at start-up";
+  EXPECT_EQ(fs::status(scores.parent_path()).permissions(), fs::perms::owner_all);
+
+  playToTheResult(*main.form);
+  EXPECT_TRUE(main.boxes.empty());
+  EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
+  EXPECT_EQ(readFile(scores), " 198 \r\n 0 \r\n 0 \r\n");
+  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kOldScores);
+  EXPECT_EQ(namesIn(main.directory()), names);
 }
 
 // A tmpfs of 64 KiB over the program directory, in a private mount

@@ -160,7 +160,7 @@ TEST(FileIo, ASaveWritesInPlaceWhereOnlyTheFileMayBeWritten) {
     expectASaveInASharedFolder(dir);
   } else {
     fs::permissions(dir, fs::perms(0755));
-    EXPECT_TRUE(PassesAsNobody(kSharedFolder, dir.string()));
+    EXPECT_TRUE(RunThisTestAsUnprivilegedUser({std::string(kSharedFolder) + "=" + dir.string()}));
   }
   fs::permissions(dir, fs::perms(0755));
 }

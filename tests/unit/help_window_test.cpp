@@ -101,7 +101,7 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
 // Root reads a file whatever its permissions: the test runs as nobody then.
 TEST_F(HelpWindow, ShowsAccessDeniedForAFileItMayNotRead) {
   if (geteuid() == 0) {
-    EXPECT_TRUE(PassesAsNobody());
+    EXPECT_TRUE(RunThisTestAsUnprivilegedUser());
     return;
   }
   writeHelpFile("secret\r\n");

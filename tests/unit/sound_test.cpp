@@ -184,7 +184,11 @@ TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
   EXPECT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+// The disk driver, slowed to a buffer a second, plays next to nothing while
+// the test looks, however busy the machine.
 TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), delay("SDL_DISKAUDIODELAY", "1000"),
+      file("SDL_DISKAUDIOFILE", (programDirectory_ / "played.raw").string());
   SdlCuePlayer player(programDirectory_);
   ASSERT_GT(BytesOf("GameEnd"), BytesOf("pp") + kPlayedMeanwhile);
   player.play("GameEnd");

@@ -11,9 +11,17 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWidget>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
+
+#include <cerrno>
+#include <stdexcept>
 
 #include "forms/program.h"
 #include "forms/timer.h"
@@ -51,20 +59,23 @@ QImage LoadedMainWindow::boardPicture() const {
   return form->Main.widget()->grab().toImage().copy(1, 1, 271, 87);
 }
 
-QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
-
-ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value)
+    : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
-  setenv(name, value.c_str(), 1);
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-  if (old_) {
+  if (old_)
     setenv(name_, old_->c_str(), 1);
-  } else {
+  else
     unsetenv(name_);
-  }
 }
+
+QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
 void settle() {
   QCoreApplication::processEvents();
@@ -107,7 +118,11 @@ void MakeLinkLoop(const std::filesystem::path& path) {
   std::filesystem::create_symlink(path.filename(), other);
 }
 
+extern char** environ;
+
 namespace {
+
+namespace fs = std::filesystem;
 
 // Whether a user who is neither owner nor in the group may run the file.
 bool othersMayRun(const std::filesystem::path& file) {
@@ -124,33 +139,166 @@ bool othersMayRun(const std::filesystem::path& file) {
   return true;
 }
 
+constexpr uid_t nobodyUser = 65534;
+constexpr gid_t nobodyGroup = 65534;
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+fs::path MakeTemporaryFolder() {
+  std::string pattern = (fs::temp_directory_path() / "tessavond-user-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+// The value of `option` in a sanitizer's colon-separated options, or "".
+std::string OptionValue(const std::string& options, const std::string& option) {
+  const std::string key = option + "=";
+  for (size_t start = 0; start <= options.size();) {
+    const size_t end = std::min(options.find(':', start), options.size());
+    const std::string item = options.substr(start, end - start);
+    if (item.rfind(key, 0) == 0) return item.substr(key.size());
+    start = end + 1;
+  }
+  return "";
+}
+
+constexpr const char* sanitizerOptions[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS"};
+
+std::vector<std::string> CurrentEnvironment() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
+  return variables;
+}
+
+void SetVariable(std::vector<std::string>& variables, const std::string& name,
+                 const std::string& value) {
+  std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+  variables.push_back(name + "=" + value);
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
-bool PassesAsNobody(const char* name, const std::string& value) {
-  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-  std::string program = std::filesystem::read_symlink("/proc/self/exe");
-  // A build in a folder closed to others (root's home) runs from a copy.
-  QTemporaryDir copyFolder;
-  if (!othersMayRun(program)) {
-    const std::filesystem::path copy = copyFolder.path().toStdString() + "/tests";
-    std::filesystem::permissions(copyFolder.path().toStdString(), std::filesystem::perms(0755));
-    std::filesystem::copy_file(program, copy);
-    program = copy;
+UnprivilegedRun::UnprivilegedRun() : reports_(MakeTemporaryFolder()) { giveAway(reports_); }
+
+UnprivilegedRun::~UnprivilegedRun() {
+  std::error_code ignored;
+  for (const char* name : sanitizerOptions) {
+    const char* options = std::getenv(name);
+    const std::string logPath = options ? OptionValue(options, "log_path") : "";
+    if (logPath.empty()) continue;
+    const fs::path prefix = fs::path(logPath).filename();
+    for (const auto& report : fs::directory_iterator(reports_, ignored)) {
+      if (report.path().filename().string().rfind(prefix.string(), 0) != 0) continue;
+      fs::copy_file(report.path(), fs::path(logPath).parent_path() / report.path().filename(),
+                    ignored);
+    }
   }
-  std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
-  std::string setpriv = "setpriv", user = "--reuid=nobody", group = "--regid=nogroup",
-              groups = "--clear-groups";
-  char* arguments[] = {setpriv.data(), user.data(),   group.data(), groups.data(),
-                       program.data(), filter.data(), nullptr};
-  std::vector<char*> environment;
-  for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
-  std::string given = name ? std::string(name) + "=" + value : std::string();
-  if (name) environment.push_back(given.data());
-  environment.push_back(nullptr);
+  fs::remove_all(reports_, ignored);
+}
+
+std::vector<std::string> UnprivilegedRun::command(std::vector<std::string> argv) const {
+  if (!RunsAsRoot()) return argv;
+  std::vector<std::string> line{"setpriv",        "--reuid=nobody",      "--regid=nogroup",
+                                "--clear-groups", "--pdeathsig=SIGKILL", "--"};
+  line.insert(line.end(), argv.begin(), argv.end());
+  return line;
+}
+
+std::vector<std::string> UnprivilegedRun::environment(std::vector<std::string> variables) const {
+  for (std::string& variable : variables) {
+    for (const std::string name : sanitizerOptions) {
+      if (variable.rfind(name + "=", 0) != 0) continue;
+      const std::string logPath = OptionValue(variable.substr(name.size() + 1), "log_path");
+      if (logPath.empty()) continue;
+      const std::string moved = (reports_ / fs::path(logPath).filename()).string();
+      variable.replace(variable.find("log_path=" + logPath), logPath.size() + 9,
+                       "log_path=" + moved);
+    }
+  }
+  return variables;
+}
+
+void UnprivilegedRun::giveAway(const fs::path& path) const {
+  if (!RunsAsRoot()) return;
+  auto give = [](const fs::path& one) {
+    if (lchown(one.c_str(), nobodyUser, nobodyGroup) != 0)
+      throw std::runtime_error("cannot give " + one.string() + " to nobody");
+  };
+  give(path);
+  if (!fs::is_directory(fs::symlink_status(path))) return;
+  for (const auto& entry : fs::recursive_directory_iterator(path)) give(entry.path());
+}
+
+namespace {
+
+// What the child's own report says of the one case it was to run.
+::testing::AssertionResult ReportedResult(const fs::path& report, const std::string& testName) {
+  QFile file(QString::fromStdString(report.string()));
+  if (!file.open(QIODevice::ReadOnly)) return ::testing::AssertionFailure() << "no test report";
+  const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+  const QJsonObject only = all["testsuites"][0]["testsuite"][0].toObject();
+  if (all["tests"].toInt() != 1)
+    return ::testing::AssertionFailure() << "no test is called " << testName;
+  if (all["failures"].toInt() != 0) return ::testing::AssertionFailure() << testName << " failed";
+  if (only["result"].toString() != "COMPLETED")
+    return ::testing::AssertionFailure()
+           << testName << " did not complete: " << only["result"].toString().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult RunAsUnprivilegedUser(const std::string& testName,
+                                                 const std::vector<std::string>& variables) {
+  const UnprivilegedRun run;
+  const fs::path temporary = MakeTemporaryFolder();
+  // A build or a source tree in a folder closed to others (root's home)
+  // runs from copies the user may read.
+  fs::path program = fs::read_symlink("/proc/self/exe");
+  if (RunsAsRoot() && !othersMayRun(program)) {
+    fs::copy_file(program, temporary / "tests");
+    program = temporary / "tests";
+  }
+  fs::copy(ShippedDataFolder(), temporary / "data");
+  run.giveAway(temporary);
+  const fs::path report = temporary / "report.json";
+  std::vector<std::string> argv = run.command(
+      {program.string(), "--gtest_filter=" + testName, "--gtest_output=json:" + report.string()});
+  std::vector<std::string> environment = run.environment(CurrentEnvironment());
+  SetVariable(environment, "TMPDIR", temporary.string());
+  SetVariable(environment, "QT_QPA_PLATFORM", "offscreen");
+  SetVariable(environment, "TESSAVOND_TEST_DATA", (temporary / "data").string());
+  for (const std::string& variable : variables) {
+    const std::size_t equals = variable.find('=');
+    SetVariable(environment, variable.substr(0, equals), variable.substr(equals + 1));
+  }
   pid_t child = 0;
-  if (::posix_spawnp(&child, "setpriv", nullptr, nullptr, arguments, environment.data()) != 0) {
-    return false;
+  int status = -1;
+  if (posix_spawnp(&child, argv.front().c_str(), nullptr, nullptr, NullTerminated(argv).data(),
+                   NullTerminated(environment).data()) == 0) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ::testing::AssertionResult result = status == -1 ? ::testing::AssertionFailure()
+                                                         << "cannot start " << argv.front()
+                                                   : ReportedResult(report, testName);
+  if (result && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    result = ::testing::AssertionFailure() << testName << " ended with wait status " << status;
+  std::error_code ignored;
+  fs::remove_all(temporary, ignored);
+  return result;
+}
+
+::testing::AssertionResult RunThisTestAsUnprivilegedUser(
+    const std::vector<std::string>& variables) {
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  return RunAsUnprivilegedUser(std::string(test.test_suite_name()) + "." + test.name(), variables);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // Shared fixtures: a loaded main window in a temporary program directory,
-// with sound and message boxes recorded instead of played and shown.
+// with sound and message boxes recorded instead of played and shown; and a
+// part of a test run as an ordinary user.
 
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
@@ -59,23 +61,11 @@ class LoadedMainWindow {
 
 QColor pixel(const QImage& image, int x, int y);
 
-// Runs the current test again in a child process as the unprivileged user
-// nobody, with the variable `name` set to `value` when a name is given;
-// true when the child passes. For what root would do whatever the
-// permissions say.
-bool PassesAsNobody(const char* name = nullptr, const std::string& value = {});
-
-// Things a folder can hold besides files, made in the test's own folder.
-void MakeFifo(const std::filesystem::path& path);
-void MakeSocket(const std::filesystem::path& path);
-// Two links that lead to each other.
-void MakeLinkLoop(const std::filesystem::path& path);
-
-// Sets an environment variable for its lifetime, then puts back what was
-// there before.
+// Sets an environment variable, or unsets it for no value, until the
+// object goes; then puts back what was there.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment(const char* name, const std::string& value);
+  ScopedEnvironment(const char* name, std::optional<std::string> value);
   ~ScopedEnvironment();
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
@@ -85,6 +75,12 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
+// Things a folder can hold besides files, made in the test's own folder.
+void MakeFifo(const std::filesystem::path& path);
+void MakeSocket(const std::filesystem::path& path);
+// Two links that lead to each other.
+void MakeLinkLoop(const std::filesystem::path& path);
+
 // Runs what the event loop would: queued work, and windows taken down.
 void settle();
 // How many top-level windows of that name exist.
@@ -92,3 +88,36 @@ int windowsNamed(const char* name);
 
 // Lets failing expectations show colours as colours.
 void PrintTo(const QColor& color, std::ostream* out);
+
+// A part of a test that needs an ordinary user's permissions runs, when the
+// tests run as root, as the unprivileged user nobody instead of being
+// skipped; otherwise as the current user. A sanitized child writes its
+// reports to a folder it may write; they are moved to where the test's own
+// go when this ends, so that they fail the run as the test's own would.
+class UnprivilegedRun {
+ public:
+  UnprivilegedRun();
+  ~UnprivilegedRun();
+  UnprivilegedRun(const UnprivilegedRun&) = delete;
+  UnprivilegedRun& operator=(const UnprivilegedRun&) = delete;
+
+  // The command line that runs `argv` as that user.
+  std::vector<std::string> command(std::vector<std::string> argv) const;
+  // `variables` with the sanitizers' reports sent where the child may write.
+  std::vector<std::string> environment(std::vector<std::string> variables) const;
+  // Lets that user write `path` and everything in it.
+  void giveAway(const std::filesystem::path& path) const;
+
+ private:
+  std::filesystem::path reports_;
+};
+
+// Runs the test case `testName` ("Suite.Case") of this test program on its
+// own, as an ordinary user, with its own temporary folder: a success when it
+// ran and passed, and neither when it failed, was skipped or did not run.
+::testing::AssertionResult RunAsUnprivilegedUser(const std::string& testName,
+                                                 const std::vector<std::string>& variables = {});
+// The same for the test that is running, e.g. as root:
+//   if (geteuid() == 0) { EXPECT_TRUE(RunThisTestAsUnprivilegedUser()); return; }
+::testing::AssertionResult RunThisTestAsUnprivilegedUser(
+    const std::vector<std::string>& variables = {});

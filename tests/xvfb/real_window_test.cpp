@@ -1,5 +1,6 @@
 // Starts the built game in a private X server, as a player would on a
-// desktop with no window manager: waits for its window, checks where it
+// desktop with no window manager, or with the one that
+// TESSAVOND_TEST_WINDOW_MANAGER names: waits for its window, checks where it
 // stands and that the status label is painted, starts a game with F2, keeps
 // a screenshot and closes the window with the close-box message.
 //
@@ -19,6 +20,8 @@
 #include "child_process.h"
 #include "picture.h"
 #include "png_file.h"
+#include "temporary_folder.h"
+#include "window_manager.h"
 #include "x_connection.h"
 #include "x_window.h"
 #include "xvfb_server.h"
@@ -35,6 +38,8 @@ constexpr Rgb labelBackground{69, 69, 69};
 constexpr Rgb labelText{255, 255, 255};
 // Centring divides odd sizes; allow for the rounding.
 constexpr double centreTolerance = 2;
+// CTest's SKIP_RETURN_CODE.
+constexpr int skipped = 77;
 
 void Say(const std::string& line) { std::printf("real_window: %s\n", line.c_str()); }
 
@@ -93,10 +98,20 @@ Window WaitForWindow(Display* display, ChildProcess& program) {
   return *window;
 }
 
-void ExpectCentred(Rect placement) {
+// What a window manager's frame adds to the window's width and height.
+std::pair<int, int> Decoration(Display* display, Window window) {
+  const Rect frame = ScreenGeometry(display, TopLevelAncestor(display, window));
+  const Rect inside = ScreenGeometry(display, window);
+  return {frame.width - inside.width, frame.height - inside.height};
+}
+
+// The program centres its window before any frame exists, so a window
+// manager's frame may move it by up to the frame's own size.
+void ExpectCentred(Rect placement, std::pair<int, int> decoration) {
   const double offsetX = placement.x + placement.width / 2.0 - screenWidth / 2.0;
   const double offsetY = placement.y + placement.height / 2.0 - screenHeight / 2.0;
-  if (std::abs(offsetX) > centreTolerance || std::abs(offsetY) > centreTolerance) {
+  if (std::abs(offsetX) > centreTolerance + decoration.first ||
+      std::abs(offsetY) > centreTolerance + decoration.second) {
     throw std::runtime_error("the window (" + Describe(placement) + ") is not centred on the " +
                              std::to_string(screenWidth) + "x" + std::to_string(screenHeight) +
                              " screen");
@@ -182,16 +197,19 @@ void CloseAndExpectCleanExit(Display* display, Window window, ChildProcess& prog
 
 // Declared in this order so that the program goes first, then the
 // connection, then the server, however the run ends.
-void RunRealWindowTest(const std::string& programPath, const std::string& screenshot) {
+void RunRealWindowTest(const std::string& programPath, const std::string& screenshot,
+                       const std::string& home) {
   XvfbServer server(screenWidth, screenHeight, screenDepth);
   Say("Xvfb on display " + server.display());
   XConnection x(server.display());
+  const auto windowManager = StartAskedWindowManager(x.get(), home);
+  if (windowManager) Say(AskedWindowManager() + " manages the screen");
   ChildProcess program({programPath}, ProgramEnvironment(server.display()));
 
   const Window window = WaitForWindow(x.get(), program);
   const Rect placement = ScreenGeometry(x.get(), window);
   Say("window " + Describe(placement));
-  ExpectCentred(placement);
+  ExpectCentred(placement, Decoration(x.get(), window));
 
   const Rect client = ClientArea(placement);
   const Rect label{client.x + labelInClient.x, client.y + labelInClient.y, labelInClient.width,
@@ -215,7 +233,12 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   XSetIOErrorHandler(ReportLostServer);
   try {
-    RunRealWindowTest(argv[1], argv[2]);
+    const TemporaryFolder home;
+    RunRealWindowTest(argv[1], argv[2], home.path().string());
+  } catch (const WindowManagerUnavailable& why) {
+    std::printf("real_window: SKIPPED: %s cannot start: %s\n", AskedWindowManager().c_str(),
+                why.what());
+    return skipped;
   } catch (const std::exception& failure) {
     ReportFailure(failure.what());
     return 1;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,18 +52,53 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-std::optional<Window> FindViewableWindow(Display* display, std::string_view title) {
+namespace {
+
+std::vector<Window> ChildrenOf(Display* display, Window window) {
   Window root, parent, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-    return std::nullopt;
-  }
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return {};
   std::unique_ptr<Window, XFreeDeleter> owned(children);
-  for (unsigned int i = 0; i < count; ++i) {
-    if (IsOnScreen(display, children[i]) && HasTitle(display, children[i], title))
-      return children[i];
+  return {children, children + count};
+}
+
+// A window manager puts each top-level window into a frame of its own, so
+// the windows are looked for a few levels down as well.
+void CollectViewable(Display* display, Window parent, std::string_view title, int depth,
+                     std::vector<Window>& found) {
+  for (const Window child : ChildrenOf(display, parent)) {
+    if (!IsOnScreen(display, child)) continue;
+    if (HasTitle(display, child, title)) {
+      found.push_back(child);
+    } else if (depth > 1) {
+      CollectViewable(display, child, title, depth - 1, found);
+    }
   }
-  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Window> ViewableWindows(Display* display, std::string_view title) {
+  std::vector<Window> found;
+  CollectViewable(display, DefaultRootWindow(display), title, 3, found);
+  return found;
+}
+
+std::optional<Window> FindViewableWindow(Display* display, std::string_view title) {
+  const std::vector<Window> found = ViewableWindows(display, title);
+  if (found.empty()) return std::nullopt;
+  return found.front();
+}
+
+Window TopLevelAncestor(Display* display, Window window) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root) return window;
+    window = parent;
+  }
 }
 
 Rect ScreenGeometry(Display* display, Window window) {
@@ -147,4 +183,27 @@ void RequestClose(Display* display, Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
+}
+
+void MovePointer(Display* display, int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+}
+
+void Click(Display* display, int x, int y) {
+  MovePointer(display, x, y);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+std::vector<Window> PopupWindows(Display* display) {
+  std::vector<Window> popups;
+  for (const Window top : ChildrenOf(display, DefaultRootWindow(display))) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, top, &attributes) && attributes.map_state == IsViewable &&
+        attributes.override_redirect)
+      popups.push_back(top);
+  }
+  return popups;
 }

@@ -4,14 +4,25 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "picture.h"
 
 // What the test does to a top-level window, as a user at a desktop with no
 // window manager would.
 
-// A mapped top-level window with exactly this title.
+// A mapped top-level window with exactly this title, framed by a window
+// manager or not.
 std::optional<Window> FindViewableWindow(Display* display, std::string_view title);
+// Every one of them.
+std::vector<Window> ViewableWindows(Display* display, std::string_view title);
+// Mapped windows that no window manager handles: open menus, and a window
+// manager's own.
+std::vector<Window> PopupWindows(Display* display);
+
+// The root window's child that holds the window: a window manager's frame,
+// or the window itself.
+Window TopLevelAncestor(Display* display, Window window);
 
 // The window's place and size on the screen.
 Rect ScreenGeometry(Display* display, Window window);
@@ -26,6 +37,11 @@ bool HasFocus(Display* display, Window window);
 
 // Presses and releases a key through the XTest extension, as a keyboard would.
 void PressKey(Display* display, KeySym key);
+
+// Moves the pointer, and clicks the left button, through XTest, in screen
+// pixels.
+void MovePointer(Display* display, int x, int y);
+void Click(Display* display, int x, int y);
 
 // True when the window has asked to be closed by WM_DELETE_WINDOW.
 bool AcceptsDeleteWindow(Display* display, Window window);

@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
   form.Form_Load();
   form.Me.Show();
   transcript.flush();
-  Script::settle();
+  if (const std::string error = Script::settle(); !error.empty()) {
+    std::cerr << "tessavond-scenario: " << error << '\n';
+    return 2;
+  }
   const int status = script.run(scriptFile.empty() ? std::cin : file);
   forms::SetObserver(nullptr);
   return status;

@@ -52,18 +52,23 @@ Qt::MouseButton ButtonNamed(const std::string& name) {
 }  // namespace
 
 // A window just shown gets the focus as it would on a desktop, and windows
-// taken down are gone.
-void Script::settle() {
+// taken down are gone. A window that never gets it would make every later
+// key go astray, so that ends the run.
+std::string Script::settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (QApplication::activeWindow()) return;
+  if (QApplication::activeWindow()) return {};
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->isWindow() && !window->inherits("QMenu")) {
       window->activateWindow();
-      QTest::qWaitForWindowActive(window, 1000);
-      break;
+      if (QTest::qWaitForWindowActive(window, 1000)) return {};
+      const QString name = window->objectName();
+      return "the window " +
+             (name.isEmpty() ? window->metaObject()->className() : name.toStdString()) +
+             " did not become active within 1 s";
     }
   }
+  return {};
 }
 
 int Script::run(std::istream& in) {
@@ -72,14 +77,14 @@ int Script::run(std::istream& in) {
     ++number;
     const auto words = WordsOf(line);
     if (words.empty()) continue;
-    const std::string error = execute(words);
+    std::string error = execute(words);
+    transcript_.flush();
+    if (error.empty()) error = settle();
     transcript_.flush();
     if (!error.empty()) {
       std::cerr << "script line " << number << ": " << error << ": " << line << '\n';
       return 2;
     }
-    settle();
-    transcript_.flush();
   }
   return 0;
 }
@@ -111,7 +116,7 @@ std::string Script::execute(const std::vector<std::string>& words) {
     }
     for (int i = 0; i < count && !transcript_.ended(); ++i) {
       form_.Timer1.Tick();
-      settle();
+      if (std::string error = settle(); !error.empty()) return error;
     }
     return {};
   }
@@ -187,8 +192,8 @@ std::string Script::mouse(const std::vector<std::string>& words) {
     buttonsHeld_ &= ~changed;
     if (changed == Qt::NoButton) changed = Qt::LeftButton;
   }
-  QMouseEvent event(type, local, local, global, changed, Qt::MouseButtons(buttonsHeld_),
-                    Qt::NoModifier);
+  QMouseEvent event(type, local, board->mapTo(board->window(), local), global, changed,
+                    Qt::MouseButtons(buttonsHeld_), Qt::NoModifier);
   QApplication::sendEvent(board, &event);
   return {};
 }

@@ -20,8 +20,9 @@ class Script {
   // a line of the script is bad.
   int run(std::istream& in);
 
-  // Lets the window system catch up after a command.
-  static void settle();
+  // Lets the window system catch up after a command; returns an error text
+  // when a window shown does not become active, or nothing.
+  static std::string settle();
 
   // The scripted answer to a message box (No for a Yes/No box without one).
   forms::MsgBoxResult answer(const std::string& prompt, forms::MsgBoxStyle style);

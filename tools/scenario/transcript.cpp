@@ -82,7 +82,7 @@ void Transcript::flush() {
     case Run::Shapes:
       text = "shapes";
       for (int i = 0; i < form_->ShapeChr.size(); ++i) {
-        if (form_->ShapeChr(i).Visible()) text += " " + std::to_string(i);
+        if (form_->ShapeChr(i).Visible()) text.append(" ").append(std::to_string(i));
       }
       break;
     case Run::MarksHidden: text = "marks hidden"; break;

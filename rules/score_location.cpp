@@ -1,0 +1,49 @@
+#include "rules/score_location.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace scores {
+
+namespace {
+
+bool writable(const std::filesystem::path& path) { return access(path.c_str(), W_OK) == 0; }
+
+bool isThere(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+std::filesystem::path absoluteVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return {};
+  std::filesystem::path path(value);
+  return path.is_absolute() ? path : std::filesystem::path();
+}
+
+// HOME as the shell gives it, or the account's own where it is unset.
+std::filesystem::path homeFolder() {
+  std::filesystem::path home = absoluteVariable("HOME");
+  if (home.empty()) {
+    if (const passwd* account = getpwuid(getuid()); account != nullptr) home = account->pw_dir;
+  }
+  return home;
+}
+
+std::filesystem::path playerDataFolder() {
+  std::filesystem::path dataHome = absoluteVariable("XDG_DATA_HOME");
+  if (dataHome.empty()) dataHome = homeFolder() / ".local" / "share";
+  return dataHome / "tessavond";
+}
+
+}  // namespace
+
+std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDirectory) {
+  const std::filesystem::path beside = programDirectory / "SCORE.TXT";
+  if (isThere(beside) ? writable(beside) : writable(programDirectory)) return beside;
+  return playerDataFolder() / "SCORE.TXT";
+}
+
+}  // namespace scores

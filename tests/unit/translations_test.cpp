@@ -1,0 +1,112 @@
+#include "forms/translations.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "forms/message_box.h"
+
+#include "tests/unit/test_support.h"
+#include "ui/frm_help_doc.h"
+
+namespace {
+
+// A mnemonic is no part of what the button reads: "はい(&Y)" reads はい.
+QString withoutMnemonic(QString text) {
+  static const QRegularExpression mnemonic(R"(\(&.\)|&)");
+  return text.remove(mnemonic);
+}
+
+// Hands the next real message box to `answer` once it is open.
+class NextBox {
+ public:
+  explicit NextBox(std::function<void(QMessageBox&)> answer) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll_.stop();
+      answer(*box);
+    });
+    poll_.start(10);
+  }
+
+ private:
+  QTimer poll_;
+};
+
+// The buttons of the reset question, as the real box shows them.
+QStringList resetQuestionButtons(LoadedMainWindow& main) {
+  forms::SetMsgBoxResponder(nullptr);
+  QStringList texts;
+  const NextBox watch([&texts](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) texts << withoutMnemonic(button->text());
+    box.button(QMessageBox::No)->click();
+  });
+  main.form->mnuHiscoreDelete_Click();
+  return texts;
+}
+
+// The first entries of the help box's context menu.
+QStringList helpBoxMenu(LoadedMainWindow& main) {
+  main.form->mnuHelpDocument_Click();
+  QWidget* window = main.form->HelpDoc->Me.window();
+  QStringList texts;
+  if (auto* box = window->findChild<QPlainTextEdit*>()) {
+    const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts << withoutMnemonic(action->text()).section('\t', 0, 0);
+    }
+  }
+  window->close();
+  settle();
+  return texts;
+}
+
+struct LocaleCase {
+  const char* locale;
+  QStringList buttons;
+  const char* copy;
+};
+
+TEST(QtTranslations, MessageBoxesAndTheHelpBoxSpeakTheUsersLanguage) {
+  const LocaleCase cases[] = {
+      {"ja_JP", {"はい", "いいえ"}, "コピー"},
+      {"C", {"Yes", "No"}, "Copy"},
+  };
+  for (const LocaleCase& test : cases) {
+    SCOPED_TRACE(test.locale);
+    forms::UseQtTranslations(QLocale(test.locale));
+    LoadedMainWindow main;
+    QStringList buttons = resetQuestionButtons(main);
+    buttons.sort();
+    QStringList expected = test.buttons;
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+    const QStringList menu = helpBoxMenu(main);
+    EXPECT_TRUE(menu.contains(test.copy)) << menu.join(", ").toStdString();
+  }
+  forms::UseQtTranslations(QLocale::c());
+}
+
+TEST(QtTranslations, AMessageBoxsOkButtonReadsOkInJapaneseToo) {
+  forms::UseQtTranslations(QLocale("ja_JP"));
+  QString text;
+  const NextBox watch([&text](QMessageBox& box) {
+    text = withoutMnemonic(box.button(QMessageBox::Ok)->text());
+    box.button(QMessageBox::Ok)->click();
+  });
+  forms::MsgBox("message", forms::MsgBoxStyle::Ok);
+  forms::UseQtTranslations(QLocale::c());
+  EXPECT_EQ(text, "OK");
+}
+
+}  // namespace

@@ -1,0 +1,579 @@
+// The built game in a private X server, as a player meets it: with or
+// without a window manager (TESSAVOND_TEST_WINDOW_MANAGER=openbox), at
+// device pixel ratios 1, 1.5 and 2, driven through XTest and read back
+// from the server itself.
+//
+
+// GoogleTest and Qt first: Xlib's macros (None, Bool) would break their
+// headers.
+#include <gtest/gtest.h>
+
+#include "sound/cue_synth.h"
+#include "sound_bursts.h"
+#include "sound_server.h"
+#include "tests/unit/test_support.h"
+
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "forms/cursor_image.h"
+#include "picture.h"
+#include "rules/score_file.h"
+#include "rules/scoring.h"
+#include "temporary_folder.h"
+#include "window_manager.h"
+#include "x_connection.h"
+#include "x_window.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path programPath = TESSAVOND_PROGRAM;
+const fs::path dataFolder = TESSAVOND_DATA_DIR;
+
+constexpr std::string_view appTitle = "Vorzen!!Tessavond";
+constexpr int clientHeight = 275;
+constexpr int boardInsideX = 25, boardInsideY = 113;  // client pixels
+
+template <class Done>
+bool PollUntil(std::chrono::milliseconds timeout, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The names of `variables` ("NAME=value").
+std::vector<std::string> NamesOf(const std::vector<std::string>& variables) {
+  std::vector<std::string> names;
+  names.reserve(variables.size());
+  for (const std::string& variable : variables)
+    names.push_back(variable.substr(0, variable.find('=')));
+  return names;
+}
+
+struct CursorImage {
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+  std::vector<std::uint32_t> argb;  // premultiplied, as the server keeps it
+};
+
+CursorImage ServerCursor(Display* display) {
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (!image) throw std::runtime_error("the server gave no cursor image");
+  CursorImage cursor{image->width, image->height, image->xhot, image->yhot, {}};
+  for (int i = 0; i < image->width * image->height; ++i) {
+    cursor.argb.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+  }
+  XFree(image);
+  return cursor;
+}
+
+// A knife file as the game reads it.
+struct KnifePicture {
+  int width, height, hotX, hotY;
+  QImage image;
+};
+
+KnifePicture KnifeFile(const char* name) {
+  const std::string bytes = ReadFile(dataFolder / fs::u8path(name));
+  const auto picture = forms::DecodeCursorFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
+  return {picture->image.width(), picture->image.height(), picture->hotSpot.x(),
+          picture->hotSpot.y(), picture->image};
+}
+
+// The knife's alpha, each picture pixel a square of `factor` device pixels.
+std::vector<std::uint8_t> EnlargedAlpha(const KnifePicture& picture, int factor) {
+  std::vector<std::uint8_t> alpha;
+  for (int y = 0; y < picture.height * factor; ++y) {
+    for (int x = 0; x < picture.width * factor; ++x) {
+      alpha.push_back(
+          static_cast<std::uint8_t>(qAlpha(picture.image.pixel(x / factor, y / factor))));
+    }
+  }
+  return alpha;
+}
+
+std::vector<std::uint8_t> AlphaOf(const CursorImage& cursor) {
+  std::vector<std::uint8_t> alpha;
+  for (const std::uint32_t pixel : cursor.argb) alpha.push_back(pixel >> 24);
+  return alpha;
+}
+
+bool IsDark(Rgb colour) { return colour.red + colour.green + colour.blue < 200; }
+
+// Runs of indexes where `dark` holds, merged across gaps below `gap`.
+std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < static_cast<int>(dark.size()); ++i) {
+    if (!dark[i]) continue;
+    if (!runs.empty() && i - runs.back().second <= gap) {
+      runs.back().second = i;
+    } else {
+      runs.emplace_back(i, i);
+    }
+  }
+  return runs;
+}
+
+// A private X server (with the window manager asked for) and the game in a
+// program folder of its own, its window found.
+class Desktop {
+ public:
+  // `extra` variables for the program, which runs as `user` when one is given.
+  Desktop(double ratio, int screenWidth, int screenHeight, std::vector<std::string> extra = {},
+          const UnprivilegedRun* user = nullptr)
+      : ratio_(ratio), server_(screenWidth, screenHeight, 24), x_(server_.display()) {
+    // A window that goes while it is read is looked at again, not fatal.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
+    fs::copy(programPath, folder_.path() / programPath.filename());
+    for (const auto& entry : fs::directory_iterator(dataFolder)) {
+      fs::copy(entry.path(), folder_.path() / entry.path().filename());
+    }
+    std::ostringstream factor;
+    factor << "QT_SCALE_FACTOR=" << ratio;
+    extra.insert(extra.begin(), {"DISPLAY=" + server_.display(), "QT_QPA_PLATFORM=xcb",
+                                 "SDL_AUDIODRIVER=dummy", factor.str()});
+    std::vector<std::string> names = NamesOf(extra);
+    names.emplace_back("WAYLAND_DISPLAY");
+    std::vector<std::string> environment = CurrentEnvironmentWithout(names);
+    // A later variable of a name replaces an earlier one: `extra` may choose
+    // another audio driver.
+    for (const std::string& variable : extra) {
+      std::erase_if(environment, [&](const std::string& kept) {
+        return NamesOf({kept}) == NamesOf({variable});
+      });
+      environment.push_back(variable);
+    }
+    std::vector<std::string> command{(folder_.path() / programPath.filename()).string()};
+    if (user) {
+      user->giveAway(folder_.path());
+      command = user->command(command);
+      environment = user->environment(environment);
+    }
+    program_ = std::make_unique<ChildProcess>(command, environment);
+    // Generous: a machine running every test at once can take long to start
+    // a program under a window manager.
+    if (!PollUntil(60s, [&] {
+          expectRunning();
+          window_ = FindViewableWindow(x(), appTitle).value_or(0);
+          return window_ != 0;
+        }))
+      throw std::runtime_error("no game window within 60 s");
+    waitForMenuBar();
+  }
+
+  Display* x() const { return x_.get(); }
+  Window window() const { return window_; }
+  ChildProcess& program() { return *program_; }
+  fs::path scoreFile() const { return folder_.path() / "SCORE.TXT"; }
+  Rect placement() const { return ScreenGeometry(x(), window_); }
+  int menuHeight() const {
+    return placement().height - static_cast<int>(std::lround(clientHeight * ratio_));
+  }
+  // The screen pixel of a device pixel counted from the board's inside.
+  std::pair<int, int> boardDevice(int dx, int dy) const {
+    const Rect at = placement();
+    return {at.x + static_cast<int>(std::lround(boardInsideX * ratio_)) + dx,
+            at.y + menuHeight() + static_cast<int>(std::lround(boardInsideY * ratio_)) + dy};
+  }
+  std::pair<int, int> board(double bx, double by) const {
+    return boardDevice(static_cast<int>(std::lround(bx * ratio_)),
+                       static_cast<int>(std::lround(by * ratio_)));
+  }
+
+  void expectRunning() {
+    if (const auto status = program_->exitStatus())
+      throw std::runtime_error("the program " + DescribeWaitStatus(*status));
+  }
+
+  // Clicks top menu `top`, then its item `item` (separators not counted),
+  // found on the screen by their text.
+  void choose(int top, int item) {
+    const Rect at = placement();
+    // A bar that has just appeared may not show all its titles yet.
+    std::vector<std::pair<int, int>> titles;
+    if (!PollUntil(5s, [&] {
+          const Picture bar = Grab(x(), window_);
+          std::vector<bool> dark(static_cast<size_t>(at.width), false);
+          for (int y = 2; y < menuHeight() - 2; ++y) {
+            for (int col = 0; col < at.width; ++col)
+              dark[col] = dark[col] || IsDark(bar.at(col, y));
+          }
+          titles = Runs(dark, static_cast<int>(8 * ratio_));
+          return static_cast<int>(titles.size()) > top;
+        }))
+      throw std::runtime_error("menu bar not found");
+    const int titleX = at.x + (titles[top].first + titles[top].second) / 2;
+    // A window manager keeps mapped unmanaged windows of its own (openbox
+    // its check window off the screen): the menu is the one that is new.
+    const std::vector<Window> before = PopupWindows(x());
+    std::optional<Window> popup;
+    // A window that has just appeared may not take the first click yet.
+    for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
+      MovePointer(x(), titleX, at.y + menuHeight() / 2);
+      std::this_thread::sleep_for(100ms);
+      Click(x(), titleX, at.y + menuHeight() / 2);
+      PollUntil(2s, [&] {
+        for (const Window window : PopupWindows(x()))
+          if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
+        return popup.has_value();
+      });
+    }
+    if (!popup) throw std::runtime_error("the menu did not open");
+    std::this_thread::sleep_for(200ms);  // let it paint
+    const Picture menu = Grab(x(), *popup);
+    std::vector<bool> rows(static_cast<size_t>(menu.height), false);
+    for (int y = 3; y < menu.height - 3; ++y) {
+      for (int col = 4; col < menu.width - 4; ++col) rows[y] = rows[y] || IsDark(menu.at(col, y));
+    }
+    const auto items = Runs(rows, static_cast<int>(3 * ratio_));
+    if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
+    const Rect where = ScreenGeometry(x(), *popup);
+    Click(x(), where.x + where.width / 2, where.y + (items[item].first + items[item].second) / 2);
+  }
+
+ private:
+  // A window manager unmaps and maps the window again as it frames it: the
+  // window is found again until its menu bar shows.
+  void waitForMenuBar() {
+    if (!PollUntil(10s, [&] {
+          expectRunning();
+          window_ = FindViewableWindow(x(), appTitle).value_or(0);
+          if (window_ == 0) return false;
+          Picture picture;
+          try {
+            picture = Grab(x(), window_);
+          } catch (const std::runtime_error&) {
+            return false;
+          }
+          for (int col = 0; col < picture.width; ++col)
+            if (IsDark(picture.at(col, menuHeight() / 2))) return true;
+          return false;
+        }))
+      throw std::runtime_error("the menu bar was not painted");
+  }
+
+  double ratio_;
+  TemporaryFolder folder_;
+  XvfbServer server_;
+  XConnection x_;
+  std::unique_ptr<ChildProcess> windowManager_;
+  std::unique_ptr<ChildProcess> program_;
+  Window window_ = 0;
+};
+
+// Why the window manager asked for cannot run here; nothing when it can, or
+// when none is asked for.
+std::optional<std::string> WindowManagerProblem() {
+  if (AskedWindowManager().empty()) return std::nullopt;
+  const TemporaryFolder home;
+  const XvfbServer server(640, 480, 24);
+  const XConnection x(server.display());
+  try {
+    StartAskedWindowManager(x.get(), home.path().string());
+  } catch (const WindowManagerUnavailable& why) {
+    return AskedWindowManager() + " cannot start: " + why.what();
+  }
+  return std::nullopt;
+}
+
+// Every test is skipped, with the reason, when the window manager asked for
+// cannot run here.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::optional<std::string> problem = WindowManagerProblem();
+    if (problem) GTEST_SKIP() << *problem;
+  }
+};
+
+bool PlaysSound(pid_t pid) {
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    if (ReadFile(task.path() / "comm").rfind("SDLAudio", 0) == 0) return true;
+  }
+  return false;
+}
+
+// -- Signals --------------------------------------------------------------
+
+class Signals : public DesktopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
+  const int signal = GetParam();
+  Desktop desktop(1, 1024, 768);
+  desktop.choose(1, 1);  // the daikon, with its cue
+  ASSERT_TRUE(PollUntil(10s, [&] { return PlaysSound(desktop.program().pid()); }))
+      << "the cue did not open the sound device";
+  kill(desktop.program().pid(), signal);
+  const auto status = desktop.program().waitForExit(1s);
+  ASSERT_TRUE(status) << "the program still runs 1 s after signal " << signal;
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << DescribeWaitStatus(*status);
+  const std::string scores = ReadFile(desktop.scoreFile());
+  const auto content = scores::ReadScoreFile(scores);
+  EXPECT_TRUE(content.complete) << scores;
+  EXPECT_EQ(scores::WriteScoreFile(content.values), scores);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// -- The knife on dense screens ---------------------------------------------
+
+class Knife : public DesktopTest, public ::testing::WithParamInterface<double> {};
+
+// The knife is pressed once a press during cutting has turned it down.
+bool WaitForKnifeDown(Desktop& desktop, std::pair<int, int> at,
+                      const std::vector<std::uint8_t>& downAlpha) {
+  return PollUntil(15s, [&] {
+    desktop.expectRunning();
+    Click(desktop.x(), at.first, at.second);
+    std::this_thread::sleep_for(100ms);
+    return AlphaOf(ServerCursor(desktop.x())) == downAlpha;
+  });
+}
+
+TEST_P(Knife, HotSpotStaysOnTheSamePointOfTheBlade) {
+  const double ratio = GetParam();
+  const int factor = static_cast<int>(std::ceil(ratio));
+  Desktop desktop(ratio, 2048, 1536);
+  struct State {
+    const char* file;
+    KnifePicture picture;
+  };
+  const State up{"包丁1.cur", KnifeFile("包丁1.cur")};
+  const State down{"包丁2.cur", KnifeFile("包丁2.cur")};
+  auto expectOnTheBlade = [&](const State& knife, const CursorImage& seen) {
+    SCOPED_TRACE(knife.file);
+    EXPECT_EQ(seen.width, knife.picture.width * factor);
+    EXPECT_EQ(seen.height, knife.picture.height * factor);
+    EXPECT_EQ(seen.hotX, knife.picture.hotX * factor);
+    EXPECT_EQ(seen.hotY, knife.picture.hotY * factor);
+    EXPECT_EQ(AlphaOf(seen), EnlargedAlpha(knife.picture, factor));
+  };
+
+  const auto onBoard = desktop.board(100, 40);
+  MovePointer(desktop.x(), onBoard.first, onBoard.second);
+  const std::vector<std::uint8_t> upAlpha = EnlargedAlpha(up.picture, factor);
+  ASSERT_TRUE(PollUntil(5s, [&] { return AlphaOf(ServerCursor(desktop.x())) == upAlpha; }))
+      << "the knife does not show over the board";
+  expectOnTheBlade(up, ServerCursor(desktop.x()));
+
+  desktop.choose(0, 0);  // start
+  ASSERT_TRUE(WaitForKnifeDown(desktop, onBoard, EnlargedAlpha(down.picture, factor)));
+  expectOnTheBlade(down, ServerCursor(desktop.x()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, Knife, ::testing::Values(1.0, 1.5, 2.0));
+
+// -- Presses at half pixels -------------------------------------------------
+
+std::vector<int> RedColumns(const Picture& picture, Rect area) {
+  std::vector<int> columns;
+  for (int col = area.x; col < area.x + area.width; ++col) {
+    if (picture.at(col, area.y) == Rgb{255, 0, 0}) columns.push_back(col - area.x);
+  }
+  return columns;
+}
+
+using DenseScreen = DesktopTest;
+
+TEST_F(DenseScreen, APressAtAnOddDevicePixelCutsAtItsHalfPixel) {
+  Desktop desktop(2, 2048, 1536);
+  const int pressed = 73;  // device pixels into the board's inside: board x 36.5
+  const auto at = desktop.boardDevice(pressed, 80);
+  desktop.choose(0, 0);
+  const KnifePicture down = KnifeFile("包丁2.cur");
+  ASSERT_TRUE(WaitForKnifeDown(desktop, at, EnlargedAlpha(down, 2)));
+
+  const Rect place = desktop.placement();
+  const auto origin = desktop.boardDevice(0, 80);
+  const Picture picture = Grab(desktop.x(), desktop.window());
+  const std::vector<int> mark =
+      RedColumns(picture, {origin.first - place.x, origin.second - place.y, 300, 1});
+  // A one-pixel mark starts at the device pixel under its x: 73, and 74.
+  EXPECT_EQ(mark, (std::vector<int>{73, 74}));
+
+  const auto beyond = desktop.board(230, 40);
+  MovePointer(desktop.x(), beyond.first, beyond.second);
+  std::optional<std::int16_t> score;
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
+    if (content.values[0] != 0) score = content.values[0];
+    return score.has_value();
+  })) << "no score was saved";
+  // The time term is even, so the slice of CutPos 4 (36.5 − 32, half to
+  // even) gives the score's parity; CutPos 5 from a rounded press would not.
+  const std::array<std::int16_t, 2> cuts{0, 4};
+  const int withoutTime = game::GameScore(cuts, 4, 100, 271);
+  EXPECT_EQ((*score - withoutTime) % 2, 0) << "score " << *score;
+  const int tenths = 100 - (*score - withoutTime) / 2;
+  EXPECT_TRUE(tenths >= 0 && tenths <= 200) << "score " << *score;
+}
+
+// -- Keys after a secondary window --------------------------------------------
+
+bool HasFocusWithin(Display* display, Window window) {
+  Window focus;
+  int revert;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == window;
+}
+
+using Focus = DesktopTest;
+
+TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
+  Desktop desktop(1, 1024, 768);
+  desktop.choose(2, 1);  // About
+  ASSERT_TRUE(PollUntil(10s, [&] { return FindViewableWindow(desktop.x(), "About"); }))
+      << "no About window";
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    return HasFocusWithin(desktop.x(), *FindViewableWindow(desktop.x(), "About"));
+  })) << "the About window did not take the keyboard";
+  PressKey(desktop.x(), XK_Return);
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    return !FindViewableWindow(desktop.x(), "About") &&
+           FindViewableWindow(desktop.x(), appTitle) == desktop.window();
+  })) << "Enter did not close the About window";
+  ASSERT_TRUE(PollUntil(5s, [&] { return HasFocusWithin(desktop.x(), desktop.window()); }))
+      << "the main window did not take the keyboard back";
+  PressKey(desktop.x(), XK_F5);
+  EXPECT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), appTitle).size() == 2; }))
+      << "F5 opened no best-score list";
+}
+
+// -- A real sound server ------------------------------------------------------
+
+// Cues a tenth of a second apart are one burst; "pp" has 40 ms of silence
+// inside.
+constexpr int burstGap = SoundServer::sampleRate / 10;
+
+constexpr std::array cueNames{"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+
+// The cue whose built-in sound is nearest in length to `burst`.
+std::string CueOfLength(const Burst& burst) {
+  std::string nearest;
+  int distance = 0;
+  for (const char* cue : cueNames) {
+    const auto sound = sound::SynthesizeCue(cue, SoundServer::sampleRate);
+    const auto own = FindBursts(sound, burstGap);
+    const int off = std::abs(own.at(0).length - burst.length);
+    if (nearest.empty() || off < distance) {
+      nearest = cue;
+      distance = off;
+    }
+  }
+  return nearest;
+}
+
+// Each burst's first sample and length, for a failure's message.
+std::string Described(const std::vector<std::int16_t>& recording) {
+  std::ostringstream text;
+  for (const Burst& burst : FindBursts(recording, burstGap))
+    text << burst.start << "+" << burst.length << " ";
+  return text.str();
+}
+
+class SoundServerTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    try {
+      server.emplace(user);
+      server->startRecording();
+    } catch (const SoundServerUnavailable& why) {
+      GTEST_SKIP() << "no sound server: " << why.what();
+    }
+  }
+
+  // Waits until the server has heard `count` cues in all, each ended.
+  bool HeardCues(Desktop& desktop, size_t count) {
+    return PollUntil(15s, [&] {
+      desktop.expectRunning();
+      return FindBursts(server->recorded(), burstGap, false).size() >= count;
+    });
+  }
+
+  UnprivilegedRun user;
+  std::optional<SoundServer> server;
+};
+
+TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDeviceIsLetGo) {
+  std::vector<std::string> environment = server->clientEnvironment();
+  environment.emplace_back("SDL_AUDIODRIVER=pulseaudio");
+  Desktop desktop(1, 1024, 768, environment, &user);
+  std::vector<std::string> played;
+  auto expectHeard = [&](std::initializer_list<const char*> cues) {
+    played.insert(played.end(), cues.begin(), cues.end());
+    return HeardCues(desktop, played.size());
+  };
+
+  desktop.choose(1, 1);  // the daikon
+  ASSERT_TRUE(expectHeard({"kuru"})) << "the vegetable's cue was not heard";
+  desktop.choose(0, 0);  // start: a jingle, then the countdown's four knocks
+  ASSERT_TRUE(expectHeard({"GameStart", "don", "don", "don", "don"})) << "no countdown heard";
+  for (const int x : {60, 100, 140}) {
+    const auto at = desktop.board(x, 40);
+    Click(desktop.x(), at.first, at.second);
+    ASSERT_TRUE(expectHeard({"don"})) << "the cut at " << x << " was not heard";
+  }
+  const auto beyond = desktop.board(260, 40);  // the daikon's goal is at 230
+  MovePointer(desktop.x(), beyond.first, beyond.second);
+  std::optional<std::int16_t> best;
+  ASSERT_TRUE(PollUntil(15s,
+                        [&] {
+                          const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
+                          if (FindBursts(server->recorded(), burstGap, false).size() >
+                              played.size())
+                            best = content.values[1];
+                          return best.has_value();
+                        }))
+      << "the game's result was not heard; heard " << Described(server->recorded());
+  played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
+  // The player lets the device go after 5 s of silence; the next cue opens
+  // it again.
+  std::this_thread::sleep_for(7s);
+  desktop.choose(1, 0);  // the onion
+  ASSERT_TRUE(expectHeard({"kuru"})) << "no cue was heard once the device had been let go";
+
+  std::vector<std::string> heard;
+  for (const Burst& burst : FindBursts(server->recorded(), burstGap)) {
+    heard.push_back(CueOfLength(burst));
+  }
+  EXPECT_EQ(heard, played) << Described(server->recorded());
+}
+
+}  // namespace

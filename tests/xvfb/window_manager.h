@@ -1,0 +1,26 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "child_process.h"
+
+// The real-window tests run with no window manager, or with the one that
+// TESSAVOND_TEST_WINDOW_MANAGER names (openbox, the only one known).
+
+// The name asked for, or "" for none.
+std::string AskedWindowManager();
+
+// The window manager cannot run here: the tests are skipped with this reason.
+class WindowManagerUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Starts the window manager asked for on the server `display` is connected
+// to, with `home` as its home folder, once it manages the screen; nothing
+// when none is asked for.
+std::unique_ptr<ChildProcess> StartAskedWindowManager(Display* display, const std::string& home);
