@@ -9,14 +9,14 @@ namespace scores {
 
 namespace {
 
-bool writable(const std::filesystem::path& path) { return access(path.c_str(), W_OK) == 0; }
+bool Writable(const std::filesystem::path& path) { return access(path.c_str(), W_OK) == 0; }
 
-bool isThere(const std::filesystem::path& path) {
+bool IsThere(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
 }
 
-std::filesystem::path absoluteVariable(const char* name) {
+std::filesystem::path AbsoluteVariable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return {};
   std::filesystem::path path(value);
@@ -24,26 +24,26 @@ std::filesystem::path absoluteVariable(const char* name) {
 }
 
 // HOME as the shell gives it, or the account's own where it is unset.
-std::filesystem::path homeFolder() {
-  std::filesystem::path home = absoluteVariable("HOME");
+std::filesystem::path HomeFolder() {
+  std::filesystem::path home = AbsoluteVariable("HOME");
   if (home.empty()) {
     if (const passwd* account = getpwuid(getuid()); account != nullptr) home = account->pw_dir;
   }
   return home;
 }
 
-std::filesystem::path playerDataFolder() {
-  std::filesystem::path dataHome = absoluteVariable("XDG_DATA_HOME");
-  if (dataHome.empty()) dataHome = homeFolder() / ".local" / "share";
+std::filesystem::path PlayerDataFolder() {
+  std::filesystem::path dataHome = AbsoluteVariable("XDG_DATA_HOME");
+  if (dataHome.empty()) dataHome = HomeFolder() / ".local" / "share";
   return dataHome / "tessavond";
 }
 
 }  // namespace
 
 std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDirectory) {
-  const std::filesystem::path beside = programDirectory / "SCORE.TXT";
-  if (isThere(beside) ? writable(beside) : writable(programDirectory)) return beside;
-  return playerDataFolder() / "SCORE.TXT";
+  std::filesystem::path beside = programDirectory / "SCORE.TXT";
+  if (IsThere(beside) ? Writable(beside) : Writable(programDirectory)) return beside;
+  return PlayerDataFolder() / "SCORE.TXT";
 }
 
 }  // namespace scores
