@@ -8,14 +8,14 @@ namespace rules {
 
 // What decides which of Qt's platforms the program would start on.
 struct PlatformSetting {
-  std::string requested;       // QT_QPA_PLATFORM: names tried in order, "name:options" each
-  std::string display;         // DISPLAY
-  std::string waylandDisplay;  // WAYLAND_DISPLAY
-  std::string sessionType;     // XDG_SESSION_TYPE
-  bool waylandSocket = false;  // whether the compositor's socket is there
+  std::string requested{};       // QT_QPA_PLATFORM: names tried in order, "name:options" each
+  std::string display{};         // DISPLAY
+  std::string waylandDisplay{};  // WAYLAND_DISPLAY
+  std::string sessionType{};     // XDG_SESSION_TYPE
+  bool waylandSocket = false;    // whether the compositor's socket is there
   // Whether an installed plugin offers the platform of that (lower-case)
   // name; asked only of the names that would be tried.
-  std::function<bool(const std::string&)> isInstalled;
+  std::function<bool(const std::string&)> isInstalled{};
 };
 
 struct PlatformProblem {
