@@ -35,6 +35,7 @@
 #include "child_process.h"
 #include "forms/cursor_image.h"
 #include "picture.h"
+#include "poll_until.h"
 #include "rules/score_file.h"
 #include "rules/scoring.h"
 #include "temporary_folder.h"
@@ -54,16 +55,6 @@ const fs::path dataFolder = TESSAVOND_DATA_DIR;
 constexpr std::string_view appTitle = "Vorzen!!Tessavond";
 constexpr int clientHeight = 275;
 constexpr int boardInsideX = 25, boardInsideY = 113;  // client pixels
-
-template <class Done>
-bool PollUntil(std::chrono::milliseconds timeout, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "picture.h"
 #include "png_file.h"
+#include "poll_until.h"
 #include "temporary_folder.h"
 #include "window_manager.h"
 #include "x_connection.h"
@@ -58,16 +59,6 @@ int ReportLostServer(Display*) {
 std::string Describe(Rect r) {
   return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) +
          "," + std::to_string(r.y);
-}
-
-template <class Done>
-bool PollUntil(std::chrono::milliseconds timeout, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 std::vector<std::string> ProgramEnvironment(const std::string& display) {
