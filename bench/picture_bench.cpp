@@ -4,8 +4,8 @@
 //
 // Usage: bench_picture <game> <presses>
 
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -103,8 +103,8 @@ std::vector<double> MeasurePresses(Display* display, Window window, int presses)
 void Run(const std::string& game, int presses) {
   XvfbServer server(1024, 768, 24);
   XConnection x(server.display());
-  MeasuredProcess program({game}, EnvironmentWith({"DISPLAY=" + server.display(),
-                                                   "QT_QPA_PLATFORM=xcb"}));
+  MeasuredProcess program({game},
+                          EnvironmentWith({"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"}));
   const Window window = WaitForFirstFrame(x.get(), "Vorzen!!Tessavond", program, 20s).window;
   FocusWindow(x.get(), window);
   PressKey(x.get(), XK_F2);
