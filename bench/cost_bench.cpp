@@ -42,9 +42,8 @@ constexpr const char* title = "Vorzen!!Tessavond";
 constexpr auto countdown = 4500ms;
 constexpr auto resultAndReset = 10s;
 
-// The board's inside in the client area, and where the knife works on it:
-// left of the long green onion's goal line at x = 200.
-constexpr int boardInsideX = 25, boardInsideY = 113;
+// Where the knife works on the board: left of the long green onion's goal
+// line at x = 200.
 constexpr double knifeFrom = 40, knifeTo = 190, knifeY = 44;
 constexpr double pastTheGoal = 210;
 // A move every 10 ms, as a mouse reports while it moves.
@@ -103,13 +102,6 @@ void WaitUntilQuiet(pid_t pid) {
   }
 }
 
-// The pointer over a point of the board's inside.
-void MoveOverBoard(Display* display, Window window, double x, double y) {
-  const Rect place = ScreenGeometry(display, window);
-  MovePointer(display, place.x + boardInsideX + static_cast<int>(x),
-              place.y + place.height - kClientHeight + boardInsideY + static_cast<int>(y));
-}
-
 // Sweeps the knife to and fro over the board and cuts every 20th move.
 void Cut(Display* display, Window window, Clock::time_point until) {
   double x = knifeFrom, step = 3;
@@ -124,19 +116,11 @@ void Cut(Display* display, Window window, Clock::time_point until) {
 }
 
 int MarksShown(Display* display, Window window) {
-  const Rect row = InWindow(
-      display, window, {boardInsideX, boardInsideY + markProbeY, static_cast<int>(knifeTo) + 1, 1});
+  const Rect row =
+      InWindow(display, window,
+               {kBoardInsideX, kBoardInsideY + markProbeY, static_cast<int>(knifeTo) + 1, 1});
   const Picture picture = GrabArea(display, window, row);
   return static_cast<int>(std::count(picture.pixels.begin(), picture.pixels.end(), markColour));
-}
-
-void FocusWindow(Display* display, Window window) {
-  GiveFocus(display, window);
-  const auto deadline = Clock::now() + 5s;
-  while (!HasFocus(display, window)) {
-    if (Clock::now() > deadline) throw std::runtime_error("the window did not take the focus");
-    std::this_thread::sleep_for(10ms);
-  }
 }
 
 struct GameRun {

@@ -118,6 +118,28 @@ void Press(benchmark::State& state) {
   Reset(form);
 }
 
+// The press that makes the `cut`th mark, with `cut` - 1 marks on the board
+// already: each run takes its mark back, untimed, so the next finds the same.
+void PressAtCut(benchmark::State& state, int cut) {
+  Form1& form = *harness->form;
+  StartCutting(form);
+  for (int made = 1; made < cut; ++made) PressBoard(form, 40 + made * 1.5, 44);
+  PaintPending();
+  for (auto _ : state) {
+    PressBoard(form, probeCutX, 44);
+    PaintPending();
+    state.PauseTiming();
+    form.Line1(form.CutCount - 1).setVisible(false);
+    form.CutCount = static_cast<std::int16_t>(form.CutCount - 1);
+    PaintPending();
+    state.ResumeTiming();
+  }
+  Reset(form);
+}
+
+void PressFirstCut(benchmark::State& state) { PressAtCut(state, 1); }
+void PressHundredthCut(benchmark::State& state) { PressAtCut(state, game::kMaxCuts); }
+
 void Tick(benchmark::State& state) {
   Form1& form = *harness->form;
   StartCutting(form);
@@ -187,7 +209,8 @@ void WriteHelpFile(const std::string& bytes) {
 
 void CloseHelp(Form1& form) {
   form.HelpDoc->Me.Unload();
-  while (form.HelpDoc) QCoreApplication::processEvents();
+  // Outside an event loop a window let go later goes only when asked.
+  while (form.HelpDoc) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Settle();
 }
 
@@ -214,16 +237,28 @@ struct Figure {
 };
 
 void OpenSmallHelp(benchmark::State& state) { OpenHelp(state, mebibyte); }
+void OpenEightMiBHelp(benchmark::State& state) { OpenHelp(state, 8 * mebibyte); }
 void OpenLargeHelp(benchmark::State& state) { OpenHelp(state, 10 * mebibyte); }
+void OpenHugeHelp(benchmark::State& state) { OpenHelp(state, 64 * mebibyte); }
+
+constexpr const char* pressFirstCut = "press at the 1st cut + its repaint";
+constexpr const char* pressHundredthCut = "press at the 100th cut + its repaint";
+constexpr const char* helpOneMiB = "help window opened, 1 MiB file";
+constexpr const char* helpEightMiB = "help window opened, 8 MiB file";
+constexpr const char* helpHugeMiB = "help window opened, 64 MiB file";
 
 const Figure figures[] = {
     {"press on the board + its repaint", Press, "< 0.2 ms", 0.2},
+    {pressFirstCut, PressFirstCut, "", 0},
+    {pressHundredthCut, PressHundredthCut, "", 0},
     {"100 ms tick + status label repaint", Tick, "< 0.1 ms", 0.1},
     {"ScoreShow, 100 cuts (no save)", ScoreShow, "", 0},
     {"LoadScore + SaveScore", LoadAndSaveScore, "", 0},
     {"ShowObject + its repaint", ShowObject, "", 0},
-    {"help window opened, 1 MiB file", OpenSmallHelp, "", 0},
+    {helpOneMiB, OpenSmallHelp, "", 0},
+    {helpEightMiB, OpenEightMiBHelp, "", 0},
     {"help window opened, 10 MiB file", OpenLargeHelp, "< 300 ms", 300},
+    {helpHugeMiB, OpenHugeHelp, "< 1 s", 1000},
 };
 
 // Keeps the median of each benchmark's repetitions, in milliseconds.
@@ -285,6 +320,26 @@ void PrintTimeRows(const MedianCollector& collector) {
   }
 }
 
+// How cost grows with what the game holds: a ratio above `flatness` shows
+// cost that grows faster than it should.
+constexpr double flatness = 1.5;
+
+void PrintGrowthRow(const MedianCollector& collector, const std::string& what, const char* larger,
+                    const char* smaller, double sizeRatio) {
+  const auto big = collector.medians.find(larger);
+  const auto small = collector.medians.find(smaller);
+  if (big == collector.medians.end() || small == collector.medians.end()) return;
+  const double ratio = big->second / small->second / sizeRatio;
+  PrintRow({what, Fixed(ratio, 2) + "x", "<= " + Fixed(flatness, 1) + "x",
+            VerdictOf(ratio <= flatness)});
+}
+
+void PrintGrowthRows(const MedianCollector& collector) {
+  PrintGrowthRow(collector, "press cost, 100th cut / 1st cut", pressHundredthCut, pressFirstCut, 1);
+  PrintGrowthRow(collector, "help open time per MiB, 8 MiB / 1 MiB", helpEightMiB, helpOneMiB, 8);
+  PrintGrowthRow(collector, "help open time per MiB, 64 MiB / 8 MiB", helpHugeMiB, helpEightMiB, 8);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,6 +361,7 @@ int main(int argc, char** argv) {
   collector.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&collector);
   PrintTimeRows(collector);
+  PrintGrowthRows(collector);
   benchmark::Shutdown();
   harness = nullptr;
   return 0;

@@ -53,9 +53,21 @@ FirstFrame WaitForFirstFrame(Display* display, std::string_view title, MeasuredP
   throw std::runtime_error("no painted window titled \"" + std::string(title) + "\" in time");
 }
 
-void MovePointer(Display* display, int screenX, int screenY) {
-  XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
-  XFlush(display);
+void FocusWindow(Display* display, Window window) {
+  GiveFocus(display, window);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!HasFocus(display, window)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("the window did not take the focus");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void MoveOverBoard(Display* display, Window window, double x, double y) {
+  const Rect place = ScreenGeometry(display, window);
+  MovePointer(display, place.x + kBoardInsideX + static_cast<int>(x),
+              place.y + place.height - kClientHeight + kBoardInsideY + static_cast<int>(y));
 }
 
 void ClickLeft(Display* display) {

@@ -17,6 +17,9 @@ inline constexpr int kClientHeight = 275;
 inline constexpr Rgb kLabelBackground{69, 69, 69};
 inline constexpr Rgb kLabelText{255, 255, 255};
 
+// The board's inside in the client area.
+inline constexpr int kBoardInsideX = 25, kBoardInsideY = 113;
+
 // A rectangle of the client area in window coordinates.
 Rect InWindow(Display* display, Window window, Rect inClient);
 
@@ -31,6 +34,12 @@ struct FirstFrame {
 FirstFrame WaitForFirstFrame(Display* display, std::string_view title, MeasuredProcess& program,
                              std::chrono::milliseconds timeout);
 
-// The pointer and the left button, through the XTest extension.
-void MovePointer(Display* display, int screenX, int screenY);
+// Gives the window the focus and waits until it has it.
+void FocusWindow(Display* display, Window window);
+
+// The pointer over a point of the board's inside.
+void MoveOverBoard(Display* display, Window window, double x, double y);
+
+// The left button where the pointer is, through the XTest extension; the
+// pointer moves with MovePointer of the tests' X helpers.
 void ClickLeft(Display* display);
