@@ -87,7 +87,7 @@ std::string PlatformProblemText(const PlatformProblem& problem) {
            std::string(kOtherPlatform);
   }
   return "tessavond: no display could be opened. Start the game from a desktop session, or run it "
-         "under a virtual X server: xvfb-run make run\n";
+         "under a virtual X server with xvfb-run -a (Debian package xvfb).\n";
 }
 
 }  // namespace rules

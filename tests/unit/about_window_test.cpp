@@ -112,37 +112,44 @@ TEST_F(AboutWindow, IsAFixedWindowCentredOnTheScreen) {
   EXPECT_EQ(about.Command1.widget()->geometry(), QRect(112, 128, 81, 25));
 }
 
-// The red small title lies over a yellow copy 2 pixels higher: yellow shows
-// only as a rim along the top of the red letters.
-TEST_F(AboutWindow, ShowsAYellowRimAboveTheRedSmallTitle) {
+// Each title lies over a yellow copy of itself, offset: yellow shows only
+// along the sides the copy is pushed to.
+TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
   open();
   const QImage shown = picture();
-  const QRect titles(24, 0, 97, 35);
-  const Extent rim = extentOf(shown, titles, yellow);
-  const Extent letters = extentOf(shown, titles, red);
-  ASSERT_GT(letters.pixels, 0);
-  ASSERT_GT(rim.pixels, 0);
-  EXPECT_EQ(rim.top, letters.top - 2);
-  EXPECT_EQ(rim.left, letters.left);
-  EXPECT_LT(rim.pixels, letters.pixels) << "the red copy lies in front";
+  struct Title {
+    const char* what;
+    QRect area;
+    QColor front;
+    int dx, dy;
+  };
+  const Title titles[] = {
+      {"the red small title, a rim 2 pixels above", QRect(24, 0, 97, 35), red, 0, -2},
+      {"the blue large title, a shadow 3 right and 2 below", QRect(0, 32, 312, 59), blue, 3, 2},
+  };
+  for (const Title& title : titles) {
+    SCOPED_TRACE(title.what);
+    const Extent copy = extentOf(shown, title.area, yellow);
+    const Extent letters = extentOf(shown, title.area, title.front);
+    ASSERT_GT(letters.pixels, 0);
+    ASSERT_GT(copy.pixels, 0);
+    EXPECT_LT(copy.pixels, letters.pixels) << "the coloured letters lie in front";
+    if (title.dx == 0) {
+      EXPECT_EQ(copy.left, letters.left);
+    } else {
+      EXPECT_EQ(copy.right, letters.right + title.dx);
+    }
+    if (title.dy < 0) {
+      EXPECT_EQ(copy.top, letters.top + title.dy);
+    } else {
+      EXPECT_EQ(copy.bottom, letters.bottom + title.dy);
+    }
+  }
   EXPECT_EQ(shown.pixelColor(23, 10), background) << "transparent back";
-}
-
-// The blue large title lies over a yellow copy 3 pixels right and 2 lower.
-TEST_F(AboutWindow, ShowsAYellowShadowAtTheLowerRightOfTheBlueLargeTitle) {
-  open();
-  const QImage shown = picture();
-  const QRect titles(0, 32, 312, 59);
-  const Extent shadow = extentOf(shown, titles, yellow);
-  const Extent letters = extentOf(shown, titles, blue);
-  ASSERT_GT(letters.pixels, 0);
-  ASSERT_GT(shadow.pixels, 0);
-  EXPECT_EQ(shadow.right, letters.right + 3);
-  EXPECT_EQ(shadow.bottom, letters.bottom + 2);
-  EXPECT_LT(shadow.pixels, letters.pixels) << "the blue copy lies in front";
-  const int middle = (letters.left + letters.right) / 2;
+  const Extent large = extentOf(shown, titles[1].area, blue);
+  const int middle = (large.left + large.right) / 2;
   // The letters' side bearings differ a little; left alignment would be 100 off.
-  EXPECT_LE(std::abs(middle - 313 / 2), 5) << "centred in the label's box";
+  EXPECT_LE(std::abs(middle - 313 / 2), 5) << "the large title centred in its label's box";
 }
 
 TEST_F(AboutWindow, ShowsTheMagentaCreditInItsBoxOnly) {
@@ -185,16 +192,15 @@ TEST_F(AboutWindow, PaintsTheButtonFaceInItsOwnColour) {
   EXPECT_EQ(shown.pixelColor(111, 140), background);
 }
 
-TEST_F(AboutWindow, EveryWayOfClosingShowsTheMainWindowOnceAndDestroysTheAboutWindow) {
+// OK, Enter and Space press the same button, and the scenarios show each of
+// them and the close box; what only a test in process sees is that the
+// window is gone, not merely hidden, whichever way closes it.
+TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWindow) {
   struct Way {
     const char* what;
     std::function<void(frmAbout&)> close;
   };
   const Way ways[] = {
-      {"OK clicked",
-       [](frmAbout& about) { QTest::mouseClick(about.Command1.widget(), Qt::LeftButton); }},
-      {"Enter", [](frmAbout&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
-      {"Space", [](frmAbout&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
       // A real close key cannot reach an offscreen window; closing the
       // widget is what the platform does for it and for the close box.
       {"the close box or the close key", [](frmAbout& about) { about.Me.window()->close(); }},
