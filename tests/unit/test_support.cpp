@@ -144,12 +144,6 @@ constexpr gid_t nobodyGroup = 65534;
 
 bool RunsAsRoot() { return geteuid() == 0; }
 
-fs::path MakeTemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "tessavond-user-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 // The value of `option` in a sanitizer's colon-separated options, or "".
 std::string OptionValue(const std::string& options, const std::string& option) {
   const std::string key = option + "=";
@@ -186,7 +180,7 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
 
 }  // namespace
 
-UnprivilegedRun::UnprivilegedRun() : reports_(MakeTemporaryFolder()) { giveAway(reports_); }
+UnprivilegedRun::UnprivilegedRun() { giveAway(reports_.path()); }
 
 UnprivilegedRun::~UnprivilegedRun() {
   std::error_code ignored;
@@ -195,13 +189,12 @@ UnprivilegedRun::~UnprivilegedRun() {
     const std::string logPath = options ? OptionValue(options, "log_path") : "";
     if (logPath.empty()) continue;
     const fs::path prefix = fs::path(logPath).filename();
-    for (const auto& report : fs::directory_iterator(reports_, ignored)) {
+    for (const auto& report : fs::directory_iterator(reports_.path(), ignored)) {
       if (report.path().filename().string().rfind(prefix.string(), 0) != 0) continue;
       fs::copy_file(report.path(), fs::path(logPath).parent_path() / report.path().filename(),
                     ignored);
     }
   }
-  fs::remove_all(reports_, ignored);
 }
 
 std::vector<std::string> UnprivilegedRun::command(std::vector<std::string> argv) const {
@@ -218,7 +211,7 @@ std::vector<std::string> UnprivilegedRun::environment(std::vector<std::string> v
       if (variable.rfind(name + "=", 0) != 0) continue;
       const std::string logPath = OptionValue(variable.substr(name.size() + 1), "log_path");
       if (logPath.empty()) continue;
-      const std::string moved = (reports_ / fs::path(logPath).filename()).string();
+      const std::string moved = (reports_.path() / fs::path(logPath).filename()).string();
       variable.replace(variable.find("log_path=" + logPath), logPath.size() + 9,
                        "log_path=" + moved);
     }
@@ -259,7 +252,8 @@ namespace {
 ::testing::AssertionResult RunAsUnprivilegedUser(const std::string& testName,
                                                  const std::vector<std::string>& variables) {
   const UnprivilegedRun run;
-  const fs::path temporary = MakeTemporaryFolder();
+  const TemporaryFolder folder;
+  const fs::path& temporary = folder.path();
   // A build or a source tree in a folder closed to others (root's home)
   // runs from copies the user may read.
   fs::path program = fs::read_symlink("/proc/self/exe");
@@ -292,8 +286,6 @@ namespace {
                                                    : ReportedResult(report, testName);
   if (result && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
     result = ::testing::AssertionFailure() << testName << " ended with wait status " << status;
-  std::error_code ignored;
-  fs::remove_all(temporary, ignored);
   return result;
 }
 

@@ -19,6 +19,7 @@
 #include "forms/message_box.h"
 #include "game/form1.h"
 #include "sound/cue_player.h"
+#include "tests/xvfb/temporary_folder.h"
 
 class CueRecorder final : public sound::CuePlayer {
  public:
@@ -109,7 +110,7 @@ class UnprivilegedRun {
   void giveAway(const std::filesystem::path& path) const;
 
  private:
-  std::filesystem::path reports_;
+  TemporaryFolder reports_;
 };
 
 // Runs the test case `testName` ("Suite.Case") of this test program on its

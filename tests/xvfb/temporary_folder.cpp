@@ -8,7 +8,7 @@
 namespace fs = std::filesystem;
 
 TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "tessavond-desktop-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "tessavond-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
