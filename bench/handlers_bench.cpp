@@ -4,6 +4,7 @@
 // output, Google Benchmark's own report on standard error.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -207,11 +208,17 @@ void WriteHelpFile(const std::string& bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The memory the window held goes back to the system, so that every opening
+// finds what the first in a game finds. glibc keeps freed blocks below 32 MiB
+// for the next, but maps those above afresh: without this, the files up to
+// 10 MiB would reuse pages the last opening had touched while 64 MiB paid
+// for new ones, and their times per MiB would not compare.
 void CloseHelp(Form1& form) {
   form.HelpDoc->Me.Unload();
   // Outside an event loop a window let go later goes only when asked.
   while (form.HelpDoc) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Settle();
+  malloc_trim(0);
 }
 
 // From the command to the help window's first frame.

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <string_view>
 
 #include "forms/form.h"
 #include "forms/observer.h"
@@ -17,30 +18,27 @@ constexpr int kLinesAtOnce = 2000;
 
 // The box lays out every line it holds, which takes a while for a long
 // text: the window shows the first lines at once, and the rest follows in
-// the background while the user reads.
+// the background while the user reads. Each piece is made wide (UTF-16) only
+// when it goes in, so opening costs one piece, not the whole text.
 struct TextBox::Widgets {
   QPlainTextEdit* edit = nullptr;
-  QString shown;
-  qsizetype placed = 0;
+  std::string_view rest;  // the end of the box's text still to go in
 
   void placeMore() {
-    if (placed >= shown.size()) return;
-    qsizetype end = placed;
-    for (int line = 0; line < kLinesAtOnce && end >= 0; ++line) {
-      end = shown.indexOf(QLatin1Char('\n'), end);
-      if (end >= 0) ++end;
+    if (rest.empty()) return;
+    std::size_t end = 0;
+    for (int line = 0; line < kLinesAtOnce && end != std::string_view::npos; ++line) {
+      end = rest.find('\n', end);
+      if (end != std::string_view::npos) ++end;
     }
-    if (end < 0) end = shown.size();
+    const std::string_view piece = rest.substr(0, end);
+    rest.remove_prefix(piece.size());
+    // A piece ends after a LF, so it never parts the CR LF that the cursor
+    // takes as one line break.
     QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown.mid(placed, end - placed));
-    placed = end;
-    if (placed < shown.size()) {
-      QTimer::singleShot(0, edit, [this] { placeMore(); });
-    } else {
-      shown.clear();
-      placed = 0;
-    }
+    cursor.insertText(toQString(piece));
+    if (!rest.empty()) QTimer::singleShot(0, edit, [this] { placeMore(); });
   }
 };
 
@@ -61,10 +59,7 @@ TextBox::~TextBox() = default;
 
 void TextBox::setText(std::string text) {
   text_ = std::move(text);
-  // The widget breaks lines at LF alone; CR LF in the text is one break.
-  widgets_->shown = toQString(text_);
-  widgets_->shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  widgets_->placed = 0;
+  widgets_->rest = text_;
   widgets_->edit->clear();
   widgets_->placeMore();
   CurrentObserver().textSet(*this);

@@ -70,7 +70,8 @@ std::string HelpDocText(const forms::FileRead& file) {
   }
   std::string text = ui::HelpBoxText(WholeLines(file.bytes));
   if (file.failure == forms::FileFailure::None) {
-    return text + "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
+    text += "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
+    return text;
   }
   text += "ERROR!!\r\n";
   text += forms::FileFailureText(file.failure);
