@@ -29,10 +29,21 @@ countdown and slice it with a kitchen knife: every click on the cutting board
 is a cut, from the start line to the goal line, within twenty seconds. Every
 slice is rated against the vegetable's ideal width; the best score of each
 vegetable is kept for each player. The game speaks Japanese.")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs Qt's X11 platform plugin and the Japanese face; sound is
-# opened at run time, and the game plays on silently without it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
+# The window needs Qt's X11 platform plugin and the Japanese face. CPack's own
+# dpkg-shlibdeps would make every library the SDL player module links a
+# dependency, but the game opens the module on its first cue and plays on
+# silently without it: package_dependencies.cmake asks dpkg-shlibdeps for
+# what the program links as Depends and for what the module adds as
+# Recommends.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(TESSAVOND_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package_dependencies.cmake CONTENT "
+set(program \"$<TARGET_FILE:tessavond>\")
+set(module \"$<TARGET_FILE:tessavond_sdl_cues>\")
+set(work \"${PROJECT_BINARY_DIR}/package-dependencies\")
+set(named_depends \"${TESSAVOND_DEPENDS}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/package_dependencies.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_dependencies.cmake)
 
 include(CPack)

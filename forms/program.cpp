@@ -27,13 +27,15 @@ const std::string& AppTitle() { return appTitle; }
 
 // Read as bytes: a folder named in another encoding than UTF-8 (an archive
 // unpacked from another desktop) has no faithful name as text.
+std::filesystem::path ExecutableDirectory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? PathFromUtf8(fromQString(QCoreApplication::applicationDirPath()))
+               : program.parent_path();
+}
+
 std::filesystem::path ProgramDirectory() {
-  if (programDirectory.empty()) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    programDirectory = error ? PathFromUtf8(fromQString(QCoreApplication::applicationDirPath()))
-                             : program.parent_path();
-  }
+  if (programDirectory.empty()) programDirectory = ExecutableDirectory();
   return programDirectory;
 }
 

@@ -11,6 +11,9 @@ namespace forms {
 void SetAppTitle(std::string title);
 const std::string& AppTitle();
 
+// The directory that holds the running program file itself, whatever the
+// program directory is set to: where the program's own code lies beside it.
+std::filesystem::path ExecutableDirectory();
 // The directory that holds the program, where its data files lie. Tests
 // point it at a directory of their own.
 std::filesystem::path ProgramDirectory();

@@ -2,14 +2,21 @@
 
 #include <utility>
 
+#include "sound/sdl_cues_loader.h"
+
 namespace sound {
 
 DeviceReleasingPlayer::DeviceReleasingPlayer(std::filesystem::path programDirectory)
-    : player_(std::move(programDirectory)),
-      silence_(kSilenceBeforeRelease, [this] { player_.releaseDevice(); }) {}
+    : programDirectory_(std::move(programDirectory)),
+      silence_(kSilenceBeforeRelease, [this] { player_->releaseDevice(); }) {}
 
 void DeviceReleasingPlayer::play(const std::string& cue) {
-  player_.play(cue);
+  if (!playerAsked_) {
+    playerAsked_ = true;
+    player_ = MakeSdlCuePlayer(programDirectory_);
+  }
+  if (player_ == nullptr) return;
+  player_->play(cue);
   silence_.start();
 }
 

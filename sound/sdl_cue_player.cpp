@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "sound/cue_synth.h"
-#include "sound/sdl_library.h"
 #include "sound/wav_file.h"
 
 namespace sound {
@@ -33,32 +32,33 @@ std::filesystem::path WavFileOf(const std::filesystem::path& directory, const st
 
 }  // namespace
 
-SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory)
-    : programDirectory_(std::move(programDirectory)) {}
+SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory,
+                           ReadFileStartFunction readFileStart)
+    : programDirectory_(std::move(programDirectory)), readFileStart_(readFileStart) {}
 
 SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }
 
 void SdlCuePlayer::releaseDevice() {
-  if (device_ != 0) Sdl()->CloseAudioDevice(device_);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
   device_ = 0;
-  if (audioInitialised_) Sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+  if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioInitialised_ = false;
 }
 
 void SdlCuePlayer::play(const std::string& cue) {
   if (!ensureDevice()) return;
   const std::vector<std::int16_t>& samples = soundOf(cue);
-  Sdl()->ClearQueuedAudio(device_);
+  SDL_ClearQueuedAudio(device_);
   const auto bytes = static_cast<Uint32>(samples.size() * sizeof(std::int16_t));
-  if (Sdl()->QueueAudio(device_, samples.data(), bytes) != 0) dropDevice();
+  if (SDL_QueueAudio(device_, samples.data(), bytes) != 0) dropDevice();
 }
 
 std::uint32_t SdlCuePlayer::queuedBytes() const {
-  return device_ == 0 ? 0 : Sdl()->GetQueuedAudioSize(device_);
+  return device_ == 0 ? 0 : SDL_GetQueuedAudioSize(device_);
 }
 
 bool SdlCuePlayer::ensureDevice() {
-  if (device_ != 0 && Sdl()->GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) dropDevice();
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) dropDevice();
   if (device_ != 0) return true;
   if (lastFailure_ && std::chrono::steady_clock::now() - *lastFailure_ < kReopenDelay) return false;
   if (openDevice()) return true;
@@ -67,14 +67,12 @@ bool SdlCuePlayer::ensureDevice() {
 }
 
 bool SdlCuePlayer::openDevice() {
-  const SdlLibrary* sdl = Sdl();
-  if (sdl == nullptr) return false;
   if (!audioInitialised_) {
-    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vorzen!!Tessavond");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vorzen!!Tessavond");
     // Otherwise SDL turns SIGINT and SIGTERM into quit events that nobody
     // reads, and Ctrl+C, kill or a logout do nothing while the device is open.
-    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    audioInitialised_ = sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioInitialised_) return false;
   }
   SDL_AudioSpec wanted{};
@@ -84,14 +82,14 @@ bool SdlCuePlayer::openDevice() {
   wanted.samples = kDeviceBufferFrames;
   // No allowed changes: SDL converts our format to the device's itself, so
   // every queued byte is in the format the sounds were made in.
-  device_ = sdl->OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device_ == 0) return false;
-  sdl->PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlCuePlayer::dropDevice() {
-  Sdl()->CloseAudioDevice(device_);
+  SDL_CloseAudioDevice(device_);
   device_ = 0;
   lastFailure_ = std::chrono::steady_clock::now();
 }
@@ -100,7 +98,7 @@ const std::vector<std::int16_t>& SdlCuePlayer::soundOf(const std::string& cue) {
   if (auto known = sounds_.find(cue); known != sounds_.end()) return known->second;
   std::optional<std::vector<std::int16_t>> replacement;
   if (IsPlainFileName(cue)) {
-    replacement = LoadWav(WavFileOf(programDirectory_, cue), kSampleRate);
+    replacement = LoadWav(WavFileOf(programDirectory_, cue), kSampleRate, readFileStart_);
   }
   auto samples = replacement ? std::move(*replacement) : SynthesizeCue(cue, kSampleRate);
   return sounds_.emplace(cue, std::move(samples)).first->second;

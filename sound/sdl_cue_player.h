@@ -8,23 +8,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sound/cue_player.h"
+#include "sound/sdl_cues_module.h"
 
 namespace sound {
 
 // Plays cues through the SDL2 audio subsystem, one at a time: a new cue cuts
 // off the one still playing. A file "<cue>.wav" in the program directory
 // replaces the built-in sound of that cue. Without a working audio device
-// every cue is silent, as it is when SDL2 itself cannot be loaded. SDL and
-// the device are loaded on the first cue, not on construction, so that
-// creating a player costs nothing at start-up.
-class SdlCuePlayer final : public CuePlayer {
+// every cue is silent. The device is opened on the first cue, not on
+// construction. The player lives in the SDL module (see sdl_cues_module.h).
+class SdlCuePlayer final : public DevicePlayer {
  public:
   // Cues are queued as 16-bit mono at this rate; SDL converts them to
   // whatever the device wants.
   static constexpr int kSampleRate = 44100;
 
-  explicit SdlCuePlayer(std::filesystem::path programDirectory);
+  SdlCuePlayer(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
   ~SdlCuePlayer() override;
   SdlCuePlayer(const SdlCuePlayer&) = delete;
   SdlCuePlayer& operator=(const SdlCuePlayer&) = delete;
@@ -37,7 +36,7 @@ class SdlCuePlayer final : public CuePlayer {
   // Lets the device and SDL's audio go, as destroying the player would, but
   // keeps the sounds: the next cue opens the device again and plays them
   // without reading any wav file again.
-  void releaseDevice();
+  void releaseDevice() override;
 
   // The samples a cue plays: its wav file's, read on the cue's first use,
   // or the built-in sound.
@@ -49,6 +48,7 @@ class SdlCuePlayer final : public CuePlayer {
   void dropDevice();
 
   std::filesystem::path programDirectory_;
+  ReadFileStartFunction readFileStart_;
   bool audioInitialised_ = false;
   std::uint32_t device_ = 0;  // an SDL_AudioDeviceID, 0 while none is open
   std::optional<std::chrono::steady_clock::time_point> lastFailure_;

@@ -5,9 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "forms/file_io.h"
-#include "sound/sdl_library.h"
-
 namespace sound {
 namespace {
 
@@ -19,28 +16,26 @@ constexpr Uint32 kLongestWavSeconds = 10;
 
 struct WavData {
   SDL_AudioSpec audio{};
-  std::unique_ptr<Uint8, decltype(SdlLibrary::FreeWAV)> bytes{nullptr, nullptr};
+  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> bytes{nullptr, SDL_FreeWAV};
   Uint32 length = 0;
 };
 
-// Read through the file layer, which waits neither for a pipe nor for the
-// end of an endless file.
-std::optional<WavData> ReadWav(const SdlLibrary& sdl, const std::filesystem::path& file) {
-  const forms::FileRead read = forms::ReadFileStart(file, kLargestWavBytes);
+std::optional<WavData> ReadWav(const std::filesystem::path& file,
+                               ReadFileStartFunction readFileStart) {
+  const forms::FileRead read = readFileStart(file, kLargestWavBytes);
   if (read.failure != forms::FileFailure::None || read.cutShort) return std::nullopt;
-  SDL_RWops* stream = sdl.RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+  SDL_RWops* stream = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
   if (stream == nullptr) return std::nullopt;
   WavData wav;
   Uint8* bytes = nullptr;
   // The 1 hands the stream to SDL, which closes it whether or not it reads.
-  if (sdl.LoadWAV_RW(stream, 1, &wav.audio, &bytes, &wav.length) == nullptr) return std::nullopt;
-  wav.bytes = {bytes, sdl.FreeWAV};
+  if (SDL_LoadWAV_RW(stream, 1, &wav.audio, &bytes, &wav.length) == nullptr) return std::nullopt;
+  wav.bytes = {bytes, SDL_FreeWAV};
   return wav;
 }
 
 // Converts whole frames only: SDL's converter expects no partial frame.
-std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, const WavData& wav,
-                                                         int sampleRate) {
+std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int sampleRate) {
   const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wav.audio.format) / 8 * wav.audio.channels;
   if (frameBytes == 0 || wav.audio.freq <= 0) return std::nullopt;
   const Uint32 frames = wav.length / frameBytes;
@@ -49,7 +44,7 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, 
   }
   const Uint32 length = frames * frameBytes;
   SDL_AudioCVT converter;
-  const int needed = sdl.BuildAudioCVT(&converter, wav.audio.format, wav.audio.channels,
+  const int needed = SDL_BuildAudioCVT(&converter, wav.audio.format, wav.audio.channels,
                                        wav.audio.freq, AUDIO_S16SYS, 1, sampleRate);
   if (needed < 0) return std::nullopt;
   std::vector<Uint8> work(static_cast<std::size_t>(length) * (needed ? converter.len_mult : 1));
@@ -58,7 +53,7 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, 
   if (needed) {
     converter.buf = work.data();
     converter.len = static_cast<int>(length);
-    if (sdl.ConvertAudio(&converter) != 0) return std::nullopt;
+    if (SDL_ConvertAudio(&converter) != 0) return std::nullopt;
     convertedBytes = static_cast<std::size_t>(converter.len_cvt);
   }
   std::vector<std::int16_t> samples(convertedBytes / sizeof(std::int16_t));
@@ -69,13 +64,11 @@ std::optional<std::vector<std::int16_t>> ConvertToMono16(const SdlLibrary& sdl, 
 
 }  // namespace
 
-std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file,
-                                                 int sampleRate) {
-  const SdlLibrary* sdl = Sdl();
-  if (sdl == nullptr) return std::nullopt;
-  const std::optional<WavData> wav = ReadWav(*sdl, file);
+std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file, int sampleRate,
+                                                 ReadFileStartFunction readFileStart) {
+  const std::optional<WavData> wav = ReadWav(file, readFileStart);
   if (!wav) return std::nullopt;
-  return ConvertToMono16(*sdl, *wav, sampleRate);
+  return ConvertToMono16(*wav, sampleRate);
 }
 
 }  // namespace sound

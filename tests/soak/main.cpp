@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "forms/file_io.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "game/form1.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
   forms::Timer::UseManualClock(true);
-  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory));
+  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, forms::ReadFileStart));
   form.Form_Load();
   form.Me.Show();
   Script::settle();

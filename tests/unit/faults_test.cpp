@@ -20,6 +20,7 @@
 #include <iterator>
 #include <set>
 
+#include "forms/file_io.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "sound/sdl_cue_player.h"
@@ -72,7 +73,7 @@ void playToTheEnd(Form1& form) {
 
 // The main window again, now with the real sound player; returns the player.
 sound::SdlCuePlayer& useRealSound(LoadedMainWindow& main) {
-  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory());
+  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), forms::ReadFileStart);
   sound::SdlCuePlayer& kept = *player;
   main.form = std::make_unique<Form1>(std::move(player));
   main.form->Form_Load();

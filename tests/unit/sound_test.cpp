@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "forms/file_io.h"
+#include "forms/program.h"
 #include "forms/timer.h"
 #include "sound/cue_synth.h"
 #include "sound/device_releasing_player.h"
 #include "sound/sdl_cue_player.h"
-#include "sound/sdl_library.h"
+#include "sound/sdl_cues_loader.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -170,18 +173,16 @@ class SoundPlayer : public ::testing::Test {
 };
 
 TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
-  const sound::SdlLibrary* sdl = sound::Sdl();
-  ASSERT_NE(sdl, nullptr) << "SDL2 is installed where the tests run";
-  ASSERT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
   {
-    SdlCuePlayer player(programDirectory_);
-    EXPECT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u);
+    SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_EQ(player.queuedBytes(), 0u);
     player.play("don");
-    EXPECT_NE(sdl->WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     ExpectQueued(player, BytesOf("don"));
   }
-  EXPECT_EQ(sdl->WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // The disk driver, slowed to a buffer a second, plays next to nothing while
@@ -189,7 +190,7 @@ TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
 TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), delay("SDL_DISKAUDIODELAY", "1000"),
       file("SDL_DISKAUDIOFILE", (programDirectory_ / "played.raw").string());
-  SdlCuePlayer player(programDirectory_);
+  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
   ASSERT_GT(BytesOf("GameEnd"), BytesOf("pp") + kPlayedMeanwhile);
   player.play("GameEnd");
   ExpectQueued(player, BytesOf("GameEnd"));
@@ -210,7 +211,7 @@ TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
     AssertTheWavIsTellableFrom(c.cue);
     WriteWav(programDirectory_ / (std::string(c.cue) + ".wav"), c.channels, c.bitsPerSample,
              c.rate);
-    SdlCuePlayer player(programDirectory_);
+    SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
     player.play(c.cue);
     EXPECT_LE(player.queuedBytes(), kWavBytes + 16);  // resampling may round by a few frames
     EXPECT_GT(player.queuedBytes() + kPlayedMeanwhile, kWavBytes);
@@ -231,7 +232,7 @@ TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
   // be (7 s in 4.9 MB).
   WriteWav(programDirectory_ / "GameStart.wav", 1, 16, kRate, kRate * 11);
   WriteWav(programDirectory_ / "my cue.wav", 8, 16, kRate, kRate * 7);
-  SdlCuePlayer player(programDirectory_);
+  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
   for (const std::string cue : {"bu", "gyu", "pp", "kuru", "don", "GameEnd", "GameStart"}) {
     SCOPED_TRACE(cue);
     EXPECT_EQ(player.soundOf(cue), SynthesizeCue(cue, kRate));
@@ -241,16 +242,16 @@ TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
 
 TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
   WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate);
-  SdlCuePlayer player(programDirectory_);
+  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
   player.play("pp");
   const std::vector<std::int16_t> fromTheFile = player.soundOf("pp");
   ASSERT_EQ(fromTheFile.size(), kWavBytes / sizeof(std::int16_t));
   player.releaseDevice();
-  EXPECT_EQ(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   EXPECT_EQ(player.queuedBytes(), 0u);
   fs::remove(programDirectory_ / "pp.wav");
   player.play("pp");
-  EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
   EXPECT_EQ(player.soundOf("pp"), fromTheFile) << "not read again";
 }
 
@@ -262,13 +263,13 @@ TEST_F(SoundPlayer, TheGamesPlayerLetsTheDeviceGoAfterASilenceAndOpensItForTheNe
   EXPECT_FALSE(player.silence().pending()) << "nothing to let go before the first cue";
   player.play("pp");
   player.play("kuru");
-  EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   ASSERT_TRUE(player.silence().pending());
   player.silence().elapse();
-  EXPECT_EQ(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "let go";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "let go";
   EXPECT_FALSE(player.silence().pending());
   player.play("pp");
-  EXPECT_NE(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
   EXPECT_TRUE(player.silence().pending());
 }
 
@@ -286,7 +287,7 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
       {"c:d", program / "c:d.wav"}};
   AssertTheWavIsTellableFrom(kSomeUnknownCue);
   for (const auto& [cue, file] : traps) WriteWav(file, 1, 16, kRate);
-  SdlCuePlayer player(program);
+  SdlCuePlayer player(program, forms::ReadFileStart);
   for (const auto& [cue, file] : traps) {
     SCOPED_TRACE(cue);
     player.play(cue);
@@ -295,9 +296,8 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
 }
 
 TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
-  ASSERT_EQ(sound::Sdl()->WasInit(SDL_INIT_AUDIO), 0u)
-      << "another part of the program holds SDL audio";
-  SdlCuePlayer player(programDirectory_);
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
+  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
   {
     ScopedEnvironment noDriver("SDL_AUDIODRIVER", "no-such-driver");
     for (const std::string cue : {"GameStart", "don", "don", kSomeUnknownCue.c_str()}) {
@@ -310,19 +310,18 @@ TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
   EXPECT_EQ(player.queuedBytes(), 0u);
 }
 
-// Without SDL2 the player is silent; a library that is there but lacks one
-// of the functions must not be half used either.
-// The failure names what is missing, for the one line the game prints.
-TEST(SdlLibraryLoading, FailsWhenTheLibraryOrAnyOfItsFunctionsIsMissing) {
+// Without the module or its SDL the game is silent; a library that is there
+// but lacks the factory must not be used either. The failure names what is
+// missing, for the one line the game prints. (tests/sdl_cues runs the same
+// with an SDL that is missing or too old.)
+TEST(SdlCuesLoading, FailsWhenTheModuleOrItsFactoryIsMissing) {
   std::string failure;
-  EXPECT_FALSE(sound::OpenSdlLibrary("libtessavond-no-such-library.so.0", failure));
-  EXPECT_NE(failure.find("libtessavond-no-such-library.so.0"), std::string::npos) << failure;
-  EXPECT_FALSE(sound::OpenSdlLibrary("libm.so.6", failure));
-  EXPECT_EQ(failure, "libm.so.6 cannot be used: it has no SDL_GetVersion");
-  EXPECT_FALSE(sound::OpenSdlLibrary(TESSAVOND_OLD_SDL, failure));
-  EXPECT_EQ(failure, std::string(TESSAVOND_OLD_SDL) +
-                         " cannot be used: it is version 2.0.3, the game needs 2.0.4 or later");
-  EXPECT_TRUE(sound::OpenSdlLibrary("libSDL2-2.0.so.0", failure));
+  EXPECT_FALSE(sound::OpenSdlCues("/no/such/folder/libtessavond_sdl_cues.so", failure));
+  EXPECT_NE(failure.find("/no/such/folder/libtessavond_sdl_cues.so"), std::string::npos) << failure;
+  EXPECT_FALSE(sound::OpenSdlCues("libm.so.6", failure));
+  EXPECT_EQ(failure, "libm.so.6 cannot be used: it has no TessavondCreateSdlCuePlayer");
+  EXPECT_TRUE(sound::OpenSdlCues(forms::ExecutableDirectory() / sound::kSdlCuesModuleName, failure))
+      << failure;
 }
 
 }  // namespace

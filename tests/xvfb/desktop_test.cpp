@@ -50,6 +50,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const fs::path programPath = TESSAVOND_PROGRAM;
+const fs::path sdlCuesPath = TESSAVOND_SDL_CUES;
 const fs::path dataFolder = TESSAVOND_DATA_DIR;
 
 constexpr std::string_view appTitle = "Vorzen!!Tessavond";
@@ -149,6 +150,7 @@ class Desktop {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
     fs::copy(programPath, folder_.path() / programPath.filename());
+    fs::copy(sdlCuesPath, folder_.path() / sdlCuesPath.filename());
     for (const auto& entry : fs::directory_iterator(dataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     }
@@ -188,6 +190,7 @@ class Desktop {
   Display* x() const { return x_.get(); }
   Window window() const { return window_; }
   ChildProcess& program() { return *program_; }
+  fs::path folder() const { return folder_.path(); }
   fs::path scoreFile() const { return folder_.path() / "SCORE.TXT"; }
   Rect placement() const { return ScreenGeometry(x(), window_); }
   int menuHeight() const {
@@ -317,6 +320,27 @@ bool PlaysSound(pid_t pid) {
     if (ReadFile(task.path() / "comm").rfind("SDLAudio", 0) == 0) return true;
   }
   return false;
+}
+
+bool Maps(pid_t pid, std::string_view library) {
+  return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(library) != std::string::npos;
+}
+
+// -- Sound ----------------------------------------------------------------
+
+// Start-up loads nothing of the audio stack: the first cue opens the SDL
+// player module beside the program, and SDL with it.
+TEST_F(DesktopTest, TheFirstCueLoadsSdlAndStartUpDoesNot) {
+  Desktop desktop(1, 1024, 768);
+  const pid_t pid = desktop.program().pid();
+  EXPECT_FALSE(Maps(pid, "libSDL2")) << "SDL is loaded at start-up";
+  EXPECT_FALSE(Maps(pid, sdlCuesPath.filename().string()));
+  desktop.choose(1, 1);  // the daikon, with its cue
+  ASSERT_TRUE(PollUntil(10s, [&] { return PlaysSound(pid); }))
+      << "the cue did not open the sound device";
+  EXPECT_TRUE(Maps(pid, "libSDL2"));
+  EXPECT_TRUE(Maps(pid, (fs::canonical(desktop.folder()) / sdlCuesPath.filename()).string()))
+      << "the module was not opened from beside the program";
 }
 
 // -- Signals --------------------------------------------------------------
