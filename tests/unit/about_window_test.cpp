@@ -78,12 +78,12 @@ class AboutWindow : public ::testing::Test {
   QImage picture() { return main.form->About->Me.client()->grab().toImage(); }
   void pressOk() {
     QTest::mouseClick(main.form->About->Command1.widget(), Qt::LeftButton);
-    settle();
+    Settle();
   }
   void expectMainWindowBackAlone() {
     EXPECT_TRUE(main.form->Me.Visible());
     EXPECT_EQ(main.form->About, nullptr);
-    EXPECT_EQ(windowsNamed("frmAbout"), 0);
+    EXPECT_EQ(WindowsNamed("frmAbout"), 0);
   }
 
   LoadedMainWindow main;
@@ -212,7 +212,7 @@ TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWin
     frmAbout& about = open();
     WindowEvents events;
     way.close(about);
-    settle();
+    Settle();
     EXPECT_EQ(events.shows, "Form1 ");
     EXPECT_EQ(events.unloads, "frmAbout ");
     expectMainWindowBackAlone();
@@ -222,7 +222,7 @@ TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWin
 TEST_F(AboutWindow, EscapeLeavesTheWindowOpen) {
   frmAbout& about = open();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  settle();
+  Settle();
   ASSERT_NE(main.form->About, nullptr);
   EXPECT_TRUE(about.Me.Visible());
   EXPECT_FALSE(main.form->Me.Visible());

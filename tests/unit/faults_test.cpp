@@ -41,15 +41,6 @@ const HiScoreTable kNewBestTable = {198, 6, 7};
 const std::string kNewBestFile = " 198 \r\n 6 \r\n 7 \r\n";
 const std::string kSaveFailed = "ハイスコアを保存できませんでした。\r\n";
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::set<fs::path> namesIn(const fs::path& directory) {
   std::set<fs::path> names;
   for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
@@ -89,7 +80,7 @@ class UnwritableProgramDirectory {
   using Change = std::function<std::function<void()>(const fs::path&)>;
   explicit UnwritableProgramDirectory(const Change& change)
       : main([&](const fs::path& dir) {
-          writeFile(dir / "SCORE.TXT", kOldScores);
+          WriteFile(dir / "SCORE.TXT", kOldScores);
           undo_ = change(dir);
         }) {}
   ~UnwritableProgramDirectory() {
@@ -127,7 +118,7 @@ void expectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::strin
   EXPECT_EQ(main.boxes[2].prompt, kSaveFailed + reason);
   EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
 
-  EXPECT_EQ(readFile(dir / "SCORE.TXT"), kOldScores);
+  EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), kOldScores);
   EXPECT_EQ(namesIn(dir), names) << "no temporary file is left behind";
 }
 
@@ -161,14 +152,14 @@ TEST(Faults, AReadOnlyProgramDirectoryKeepsTheScoresInThePlayersDataFolder) {
   LoadedMainWindow& main = window.main;
   const std::set<fs::path> names = namesIn(main.directory());
   EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
-  EXPECT_EQ(readFile(scores), " 0 \r\n 0 \r\n 0 \r\n") << "made at start-up";
+  EXPECT_EQ(ReadFile(scores), " 0 \r\n 0 \r\n 0 \r\n") << "made at start-up";
   EXPECT_EQ(fs::status(scores.parent_path()).permissions(), fs::perms::owner_all);
 
   playToTheResult(*main.form);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
-  EXPECT_EQ(readFile(scores), " 198 \r\n 0 \r\n 0 \r\n");
-  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kOldScores);
+  EXPECT_EQ(ReadFile(scores), " 198 \r\n 0 \r\n 0 \r\n");
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kOldScores);
   EXPECT_EQ(namesIn(main.directory()), names);
 }
 
@@ -185,7 +176,7 @@ TEST(Faults, AFullDiskKeepsTheSavedScores) {
     failure = mount->failure();
     if (failure.empty()) {
       CopyShippedData(dir);
-      writeFile(dir / "SCORE.TXT", kOldScores);
+      WriteFile(dir / "SCORE.TXT", kOldScores);
       FillUp(dir);
     }
     return [mount]() mutable { mount.reset(); };
@@ -208,7 +199,7 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
       {"both missing", [&](const fs::path& dir) { fs::remove(dir / up), fs::remove(dir / down); },
        false, false},
       {"both broken",
-       [&](const fs::path& dir) { writeFile(dir / up, "not a cursor"), writeFile(dir / down, ""); },
+       [&](const fs::path& dir) { WriteFile(dir / up, "not a cursor"), WriteFile(dir / down, ""); },
        false, false},
       {"knife-up a folder",
        [&](const fs::path& dir) { fs::remove(dir / up), fs::create_directory(dir / up); }, false,
@@ -220,7 +211,7 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
        },
        false, true},
       {"knife-down cut short",
-       [&](const fs::path& dir) { writeFile(dir / down, readFile(dir / down).substr(0, 100)); },
+       [&](const fs::path& dir) { WriteFile(dir / down, ReadFile(dir / down).substr(0, 100)); },
        true, false},
       {"knife-up a pipe", [&](const fs::path& dir) { fs::remove(dir / up), MakeFifo(dir / up); },
        false, true},
@@ -241,7 +232,7 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     LoadedMainWindow main([&](const fs::path& dir) {
-      writeFile(dir / "SCORE.TXT", kOldScores);
+      WriteFile(dir / "SCORE.TXT", kOldScores);
       test.spoil(dir);
     });
     const QWidget* board = main.form->Main.widget();
@@ -266,7 +257,7 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
     EXPECT_TRUE(main.boxes.empty());
     EXPECT_EQ(main.form->GameState, game::Idle);
     EXPECT_EQ(main.form->HiScore, kNewBestTable);
-    EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+    EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kNewBestFile);
   }
 }
 
@@ -277,14 +268,14 @@ TEST(Faults, AFailedCursorFileIsReadAgainOnlyOnceItHasChanged) {
   const fs::path up = forms::PathFromUtf8("包丁1.cur");
   std::string picture;
   LoadedMainWindow main([&](const fs::path& dir) {
-    picture = readFile(dir / up);
-    writeFile(dir / up, std::string(picture.size(), 'x'));
+    picture = ReadFile(dir / up);
+    WriteFile(dir / up, std::string(picture.size(), 'x'));
   });
   const fs::path file = main.directory() / up;
   const QWidget* board = main.form->Main.widget();
   ASSERT_EQ(board->cursor().shape(), Qt::ArrowCursor);
   const auto failedAt = fs::last_write_time(file);
-  writeFile(file, picture);
+  WriteFile(file, picture);
   fs::last_write_time(file, failedAt);
   main.form->Main.setMouseIcon(file);
   EXPECT_EQ(board->cursor().shape(), Qt::ArrowCursor) << "read again though unchanged";
@@ -324,7 +315,7 @@ TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     LoadedMainWindow main([&](const fs::path& dir) {
-      writeFile(dir / "SCORE.TXT", kOldScores);
+      WriteFile(dir / "SCORE.TXT", kOldScores);
       test.spoil(dir / help);
     });
     main.form->mnuHelpDocument_Click();
@@ -332,20 +323,20 @@ TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
     EXPECT_EQ(main.form->HelpDoc->Text1.Text(), test.shown);
     EXPECT_TRUE(main.form->HelpDoc->Me.Visible());
     main.form->HelpDoc->Me.window()->close();
-    settle();
+    Settle();
     EXPECT_EQ(main.form->HelpDoc, nullptr);
     ASSERT_TRUE(main.form->Me.Visible());
 
     playToTheEnd(*main.form);
     EXPECT_TRUE(main.boxes.empty());
-    EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+    EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kNewBestFile);
   }
 }
 
 // With no sound device every cue is silent and nothing is said.
 TEST(Faults, WithoutAnAudioDeviceTheGamePlaysSilently) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
-  LoadedMainWindow main([](const fs::path& dir) { writeFile(dir / "SCORE.TXT", kOldScores); });
+  LoadedMainWindow main([](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", kOldScores); });
   sound::SdlCuePlayer& player = useRealSound(main);
   main.form->mnuGameStart_Click();
   EXPECT_EQ(player.queuedBytes(), 0u);
@@ -353,7 +344,7 @@ TEST(Faults, WithoutAnAudioDeviceTheGamePlaysSilently) {
   EXPECT_EQ(player.queuedBytes(), 0u);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(main.form->GameState, game::Idle);
-  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kNewBestFile);
 }
 
 // SDL's disk driver plays into a named pipe that the test reads, which shows
@@ -361,7 +352,7 @@ TEST(Faults, WithoutAnAudioDeviceTheGamePlaysSilently) {
 // write fails, as when a device is unplugged. (SIGPIPE is ignored for it, as
 // a sound server's socket would be.) The rest of the game is silent.
 TEST(Faults, AnAudioDeviceFailingDuringAGameLeavesTheRestSilent) {
-  LoadedMainWindow main([](const fs::path& dir) { writeFile(dir / "SCORE.TXT", kOldScores); });
+  LoadedMainWindow main([](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", kOldScores); });
   const fs::path pipe = main.directory() / "sound.pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -384,7 +375,7 @@ TEST(Faults, AnAudioDeviceFailingDuringAGameLeavesTheRestSilent) {
     EXPECT_TRUE(main.boxes.empty());
     EXPECT_EQ(main.form->GameState, game::Idle);
     EXPECT_EQ(main.form->HiScore, kNewBestTable);
-    EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), kNewBestFile);
+    EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kNewBestFile);
     main.form.reset();
   }
   std::signal(SIGPIPE, oldPipeHandler);
@@ -511,7 +502,7 @@ TEST(Faults, AScoreFileOfAnyOtherKindIsReportedAndNeverReplaced) {
 // file is left as it is.
 TEST(Faults, AnEndlessScoreFileGivesItsFirstLines) {
   LoadedMainWindow main([](const fs::path& dir) {
-    writeFile(dir / "SCORE.TXT", kOldScores);
+    WriteFile(dir / "SCORE.TXT", kOldScores);
     fs::resize_file(dir / "SCORE.TXT", std::uintmax_t{2} << 30);
   });
   EXPECT_TRUE(main.boxes.empty());

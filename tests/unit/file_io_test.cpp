@@ -22,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using forms::FileFailure;
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 mode_t modeOf(const fs::path& file) {
   struct stat status {};
   ::stat(file.c_str(), &status);
@@ -84,14 +75,14 @@ TEST(FileIo, OnlyARegularFileIsReadOrReplaced) {
 TEST(FileIo, AReadStopsAtWhatItAskedFor) {
   QTemporaryDir folder;
   const fs::path file = fs::path(folder.path().toStdString()) / "large";
-  writeFile(file, "first\r\n");
+  WriteFile(file, "first\r\n");
   fs::resize_file(file, std::uintmax_t{2} << 30);  // 2 GiB, sparse: no disk taken
   const forms::FileRead read = forms::ReadFileStart(file, 10);
   EXPECT_EQ(read.failure, FileFailure::None);
   EXPECT_EQ(read.bytes, std::string("first\r\n\0\0\0", 10));
   EXPECT_TRUE(read.cutShort);
 
-  writeFile(file, "0123456789");
+  WriteFile(file, "0123456789");
   const forms::FileRead whole = forms::ReadFileStart(file, 10);
   EXPECT_EQ(whole.bytes, "0123456789");
   EXPECT_FALSE(whole.cutShort) << "exactly as long as asked for";
@@ -100,15 +91,15 @@ TEST(FileIo, AReadStopsAtWhatItAskedFor) {
 TEST(FileIo, ASaveWritesThroughALinkToARegularFileAndKeepsItsMode) {
   QTemporaryDir folder;
   const fs::path dir = folder.path().toStdString();
-  writeFile(dir / "target", "old");
+  WriteFile(dir / "target", "old");
   fs::permissions(dir / "target", fs::perms(0604));
   fs::create_symlink("target", dir / "SCORE.TXT");
   EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   EXPECT_TRUE(fs::is_symlink(dir / "SCORE.TXT"));
-  EXPECT_EQ(readFile(dir / "target"), "new");
+  EXPECT_EQ(ReadFile(dir / "target"), "new");
   EXPECT_EQ(modeOf(dir / "target"), 0604u);
 
-  writeFile(dir / "closed", "old");
+  WriteFile(dir / "closed", "old");
   fs::permissions(dir / "closed", fs::perms::none);
   EXPECT_EQ(forms::SaveFileAtomically(dir / "closed", "new"),
             geteuid() == 0 ? FileFailure::None : FileFailure::AccessDenied);
@@ -121,7 +112,7 @@ TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
   const mode_t mask = ::umask(022);
   EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   ::umask(mask);
-  EXPECT_EQ(readFile(dir / "SCORE.TXT"), "new");
+  EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), "new");
   EXPECT_EQ(modeOf(dir / "SCORE.TXT"), 0644u);
 
   fs::create_symlink("nowhere", dir / "LINK.TXT");
@@ -136,10 +127,10 @@ constexpr const char* kSharedFolder = "TESSAVOND_TEST_SHARED_FOLDER";
 
 void expectASaveInASharedFolder(const fs::path& dir) {
   EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
-  EXPECT_EQ(readFile(dir / "SCORE.TXT"), "new");
+  EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), "new");
   EXPECT_EQ(modeOf(dir / "SCORE.TXT"), 0666u);
   EXPECT_EQ(forms::SaveFileAtomically(dir / "CLOSED.TXT", "new"), FileFailure::AccessDenied);
-  EXPECT_EQ(readFile(dir / "CLOSED.TXT"), "old");
+  EXPECT_EQ(ReadFile(dir / "CLOSED.TXT"), "old");
   EXPECT_EQ(forms::SaveFileAtomically(dir / "NEW.TXT", "new"), FileFailure::AccessDenied);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2) << "nothing left beside";
 }
@@ -151,8 +142,8 @@ TEST(FileIo, ASaveWritesInPlaceWhereOnlyTheFileMayBeWritten) {
   }
   QTemporaryDir folder;
   const fs::path dir = folder.path().toStdString();
-  writeFile(dir / "SCORE.TXT", "old");
-  writeFile(dir / "CLOSED.TXT", "old");
+  WriteFile(dir / "SCORE.TXT", "old");
+  WriteFile(dir / "CLOSED.TXT", "old");
   fs::permissions(dir / "SCORE.TXT", fs::perms(0666));
   fs::permissions(dir / "CLOSED.TXT", fs::perms(0644));
   fs::permissions(dir, fs::perms(0555));

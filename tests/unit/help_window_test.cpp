@@ -65,7 +65,7 @@ TEST_F(HelpWindow, ShowsEveryLineOfTheFileFollowedByCrLf) {
     writeHelpFile(test.bytes);
     EXPECT_EQ(open().Text1.Text(), test.boxText);
     helpWindow()->close();
-    settle();
+    Settle();
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
     EXPECT_EQ(help.Text1.Text(), errorText(test.failure));
     EXPECT_TRUE(help.Me.Visible()) << "the window opens all the same";
     helpWindow()->close();
-    settle();
+    Settle();
     EXPECT_TRUE(main.form->Me.Visible());
   }
 }
@@ -228,7 +228,7 @@ TEST_F(HelpWindow, FitsTheBoxToTheWindowsOuterSizeLeavingItWhenTooSmall) {
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << step.outer.width() << " x " << step.outer.height());
     window->resize(step.outer - frame);
-    settle();
+    Settle();
     ASSERT_EQ(window->frameGeometry().size(), step.outer) << "the window took the size";
     const forms::Box box = help.Text1.box();
     EXPECT_EQ(box.left, step.box.left);
@@ -265,12 +265,12 @@ TEST_F(HelpWindow, EveryWayOfClosingBringsBackTheMainWindowAndDestroysTheHelpWin
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     open();
-    ASSERT_EQ(windowsNamed("frmHelpDoc"), 1);
+    ASSERT_EQ(WindowsNamed("frmHelpDoc"), 1);
     way.close(helpWindow());
     EXPECT_TRUE(main.form->Me.Visible());
-    settle();
+    Settle();
     EXPECT_EQ(main.form->HelpDoc, nullptr);
-    EXPECT_EQ(windowsNamed("frmHelpDoc"), 0);
+    EXPECT_EQ(WindowsNamed("frmHelpDoc"), 0);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_TRUE(main.form->Me.Visible());
   }
@@ -280,10 +280,10 @@ TEST_F(HelpWindow, ReadsTheFileAfreshAtEveryOpening) {
   writeHelpFile("first\r\n");
   EXPECT_EQ(open().Text1.Text(), "first\r\n");
   helpWindow()->close();
-  settle();
+  Settle();
   EXPECT_EQ(open().Text1.Text(), "first\r\n") << "the text once, not twice";
   helpWindow()->close();
-  settle();
+  Settle();
   writeHelpFile("second\r\n");
   EXPECT_EQ(open().Text1.Text(), "second\r\n");
 }

@@ -11,15 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 const std::string zeros = " 0 \r\n 0 \r\n 0 \r\n";
 
 struct StartUpCase {
@@ -52,10 +43,10 @@ class ScoreFileAtStartUp : public ::testing::TestWithParam<StartUpCase> {};
 TEST_P(ScoreFileAtStartUp, LoadsWhatItCanAndRepairsTheRest) {
   const StartUpCase& test = GetParam();
   LoadedMainWindow main([&](const fs::path& dir) {
-    if (test.file) writeFile(dir / "SCORE.TXT", *test.file);
+    if (test.file) WriteFile(dir / "SCORE.TXT", *test.file);
   });
   EXPECT_EQ(main.form->HiScore, test.loaded) << test.what;
-  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), test.fileAfter) << test.what;
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), test.fileAfter) << test.what;
   EXPECT_TRUE(main.boxes.empty()) << "the user is told nothing";
 }
 
@@ -77,7 +68,7 @@ TEST(HighScores, ShowListsTheThreeBestScoresBetweenTheirCues) {
 
 TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
   LoadedMainWindow main(
-      [](const fs::path& dir) { writeFile(dir / "SCORE.TXT", " 9 \r\n 8 \r\n 7 \r\n"); });
+      [](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", " 9 \r\n 8 \r\n 7 \r\n"); });
   main.cues.clear();
 
   main.answerBoxes(forms::MsgBoxResult::No);
@@ -86,12 +77,12 @@ TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
   EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを初期化します。\r\nよろしいですか？");
   EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::YesNoQuestion);
   EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{9, 8, 7}));
-  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), " 9 \r\n 8 \r\n 7 \r\n");
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), " 9 \r\n 8 \r\n 7 \r\n");
 
   main.answerBoxes(forms::MsgBoxResult::Yes);
   main.form->mnuHiscoreDelete_Click();
   EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
-  EXPECT_EQ(readFile(main.directory() / "SCORE.TXT"), zeros);
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), zeros);
   EXPECT_TRUE(main.cues.empty()) << "the reset plays no cue";
 }
 

@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QWidget>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -77,12 +79,21 @@ ScopedEnvironment::~ScopedEnvironment() {
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
-void settle() {
+void Settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-int windowsNamed(const char* name) {
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int WindowsNamed(const char* name) {
   int count = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == QLatin1String(name)) ++count;

@@ -83,9 +83,13 @@ void MakeSocket(const std::filesystem::path& path);
 void MakeLinkLoop(const std::filesystem::path& path);
 
 // Runs what the event loop would: queued work, and windows taken down.
-void settle();
+void Settle();
 // How many top-level windows of that name exist.
-int windowsNamed(const char* name);
+int WindowsNamed(const char* name);
+
+// A whole file's bytes, written or read as they are.
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& file);
 
 // Lets failing expectations show colours as colours.
 void PrintTo(const QColor& color, std::ostream* out);

@@ -67,7 +67,7 @@ QStringList helpBoxMenu(LoadedMainWindow& main) {
     }
   }
   window->close();
-  settle();
+  Settle();
   return texts;
 }
 

@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using scores::HiScoreTable;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct Result {
   std::int16_t score;
   bool shownAsARecord;
@@ -43,7 +38,7 @@ Result play(Form1& form, int vegetable, int tenths) {
 class TwoCopies : public ::testing::Test {
  protected:
   HiScoreTable onFile() const {
-    return scores::ReadScoreFile(readFile(a_.directory() / "SCORE.TXT")).values;
+    return scores::ReadScoreFile(ReadFile(a_.directory() / "SCORE.TXT")).values;
   }
 
   LoadedMainWindow a_;
