@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int side = 32;
-constexpr int samplesPerSide = 4;
+constexpr int kSide = 32;
+constexpr int kSamplesPerSide = 4;
 
 // The palette indexes of the cursors. Index 0 is black: with the AND bit set
 // it leaves the screen as it is.
@@ -45,12 +45,12 @@ constexpr std::array<std::array<std::uint8_t, 3>, InkCount> palette{{
     {222, 212, 190},  // Rivet
 }};
 
-using Picture = std::array<std::array<Ink, side>, side>;  // [y][x]
+using Picture = std::array<std::array<Ink, kSide>, kSide>;  // [y][x]
 
 // The knife in its own coordinates: u runs from the tip (0) along the knife to
 // the end of the handle, v across it towards the cutting edge.
-constexpr double bladeEnd = 17, bolsterEnd = 19, handleEnd = 28;
-constexpr double spineV = -1.2, heelWidth = 5.0;
+constexpr double kBladeEnd = 17, bolsterEnd = 19, handleEnd = 28;
+constexpr double kSpineV = -1.2, heelWidth = 5.0;
 
 double edgeV(double u) { return heelWidth * std::sqrt(std::min(u, 10.0) / 10.0); }
 
@@ -70,9 +70,9 @@ Ink inkOfHandle(double u, double v) {
 
 Ink inkAt(double u, double v) {
   if (u < 0 || u > handleEnd) return None;
-  if (u <= bladeEnd) {
+  if (u <= kBladeEnd) {
     const double edge = edgeV(u);
-    return v >= spineV && v <= edge ? inkOfBlade(v, edge) : None;
+    return v >= kSpineV && v <= edge ? inkOfBlade(v, edge) : None;
   }
   if (u <= bolsterEnd) return v >= -1.8 && v <= 3.4 ? Bolster : None;
   return v >= -1.2 && v <= 2.8 ? inkOfHandle(u, v) : None;
@@ -92,21 +92,21 @@ Ink inkOfPixel(const Pose& pose, int x, int y) {
   const double alongX = std::sin(angle), alongY = -std::cos(angle);
   const double acrossX = std::cos(angle), acrossY = std::sin(angle);
   std::array<int, InkCount> votes{};
-  for (int sy = 0; sy < samplesPerSide; ++sy) {
-    for (int sx = 0; sx < samplesPerSide; ++sx) {
-      const double dx = x + (sx + 0.5) / samplesPerSide - pose.tipX;
-      const double dy = y + (sy + 0.5) / samplesPerSide - pose.tipY;
+  for (int sy = 0; sy < kSamplesPerSide; ++sy) {
+    for (int sx = 0; sx < kSamplesPerSide; ++sx) {
+      const double dx = x + (sx + 0.5) / kSamplesPerSide - pose.tipX;
+      const double dy = y + (sy + 0.5) / kSamplesPerSide - pose.tipY;
       ++votes[inkAt(dx * alongX + dy * alongY, dx * acrossX + dy * acrossY)];
     }
   }
-  constexpr int half = samplesPerSide * samplesPerSide / 2;
+  constexpr int half = kSamplesPerSide * kSamplesPerSide / 2;
   if (votes[None] > half) return None;
   votes[None] = 0;
   return static_cast<Ink>(std::max_element(votes.begin(), votes.end()) - votes.begin());
 }
 
 bool isKnife(const Picture& picture, int x, int y) {
-  return x >= 0 && x < side && y >= 0 && y < side && picture[y][x] != None;
+  return x >= 0 && x < kSide && y >= 0 && y < kSide && picture[y][x] != None;
 }
 
 bool touchesKnife(const Picture& picture, int x, int y) {
@@ -117,12 +117,12 @@ bool touchesKnife(const Picture& picture, int x, int y) {
 // The dark outline keeps the light edge readable on a white background.
 Picture drawKnife(const Pose& pose) {
   Picture picture{};
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) picture[y][x] = inkOfPixel(pose, x, y);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) picture[y][x] = inkOfPixel(pose, x, y);
   }
   const Picture inside = picture;
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
       if (inside[y][x] == None && touchesKnife(inside, x, y)) picture[y][x] = Outline;
     }
   }
@@ -137,7 +137,7 @@ struct HotSpot {
 // board, and the one whose x the press reports.
 HotSpot hotSpotOf(const Picture& picture, const Pose& pose) {
   const int x = static_cast<int>(pose.tipX);
-  int y = side - 1;
+  int y = kSide - 1;
   while (y > 0 && picture[y][x] != Edge) --y;
   return {x, y};
 }
@@ -148,24 +148,24 @@ void putLittle(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) 
 
 std::vector<std::uint8_t> cursorFile(const Picture& picture, HotSpot hot) {
   constexpr std::uint32_t directorySize = 22, headerSize = 40, colours = 16;
-  constexpr std::uint32_t masksSize = (side / 2 + side / 8) * side;  // rows of 16 and of 4 bytes
+  constexpr std::uint32_t masksSize = (kSide / 2 + kSide / 8) * kSide;  // rows of 16 and of 4 bytes
   constexpr std::uint32_t imageSize = headerSize + colours * 4 + masksSize;
   std::vector<std::uint8_t> bytes;
   putLittle(bytes, 0, 2);
   putLittle(bytes, 2, 2);  // a cursor
   putLittle(bytes, 1, 2);  // one image
-  bytes.insert(bytes.end(), {side, side, colours, 0});
+  bytes.insert(bytes.end(), {kSide, kSide, colours, 0});
   putLittle(bytes, static_cast<std::uint32_t>(hot.x), 2);
   putLittle(bytes, static_cast<std::uint32_t>(hot.y), 2);
   putLittle(bytes, imageSize, 4);
   putLittle(bytes, directorySize, 4);
 
   putLittle(bytes, headerSize, 4);
-  putLittle(bytes, side, 4);
-  putLittle(bytes, 2 * side, 4);  // both masks
-  putLittle(bytes, 1, 2);         // planes
-  putLittle(bytes, 4, 2);         // bits per pixel
-  putLittle(bytes, 0, 4);         // not compressed
+  putLittle(bytes, kSide, 4);
+  putLittle(bytes, 2 * kSide, 4);  // both masks
+  putLittle(bytes, 1, 2);          // planes
+  putLittle(bytes, 4, 2);          // bits per pixel
+  putLittle(bytes, 0, 4);          // not compressed
   putLittle(bytes, masksSize, 4);
   putLittle(bytes, 0, 4);
   putLittle(bytes, 0, 4);
@@ -175,14 +175,14 @@ std::vector<std::uint8_t> cursorFile(const Picture& picture, HotSpot hot) {
     const auto rgb = i < InkCount ? palette[i] : palette[None];
     bytes.insert(bytes.end(), {rgb[2], rgb[1], rgb[0], 0});
   }
-  for (int y = side - 1; y >= 0; --y) {
-    for (int x = 0; x < side; x += 2) {
+  for (int y = kSide - 1; y >= 0; --y) {
+    for (int x = 0; x < kSide; x += 2) {
       bytes.push_back(static_cast<std::uint8_t>(picture[y][x] << 4 | picture[y][x + 1]));
     }
   }
-  for (int y = side - 1; y >= 0; --y) {
+  for (int y = kSide - 1; y >= 0; --y) {
     std::uint32_t row = 0;
-    for (int x = 0; x < side; ++x) row |= std::uint32_t{picture[y][x] == None} << (31 - x);
+    for (int x = 0; x < kSide; ++x) row |= std::uint32_t{picture[y][x] == None} << (31 - x);
     for (int shift = 24; shift >= 0; shift -= 8)
       bytes.push_back(static_cast<std::uint8_t>(row >> shift));
   }

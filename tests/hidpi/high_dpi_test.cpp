@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int ratio = 2;
-const QColor boardBack(192, 192, 255);
-const QColor white(255, 255, 255);
-const QColor black(0, 0, 0);
-const QColor red(255, 0, 0);
+constexpr int kRatio = 2;
+const QColor kBoardBack(192, 192, 255);
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
 
 // The board's device pixels, frame included: board pixel x covers the device
-// columns ratio * (1 + x) up to ratio * (1 + x) + ratio - 1.
-int device(int boardPixel, int perPixel = ratio) { return perPixel * (1 + boardPixel); }
+// columns kRatio * (1 + x) up to kRatio * (1 + x) + kRatio - 1.
+int device(int boardPixel, int perPixel = kRatio) { return perPixel * (1 + boardPixel); }
 
 QImage boardPicture(const LoadedMainWindow& main) {
   return main.form->Main.widget()->grab().toImage();
@@ -41,12 +41,12 @@ void moveTo(QWidget* window, const char* screenName) {
   FAIL() << "no screen " << screenName;
 }
 
-// A picture drawn at ratio 1 and enlarged has every aligned square of
-// ratio x ratio device pixels in one colour; one drawn at full resolution
+// A picture drawn at kRatio 1 and enlarged has every aligned square of
+// kRatio x kRatio device pixels in one colour; one drawn at full resolution
 // has edges that run through such squares.
 bool drawnAtFullResolution(const QImage& image, const QRect& area) {
-  for (int y = area.top(); y + 1 <= area.bottom(); y += ratio) {
-    for (int x = area.left(); x + 1 <= area.right(); x += ratio) {
+  for (int y = area.top(); y + 1 <= area.bottom(); y += kRatio) {
+    for (int x = area.left(); x + 1 <= area.right(); x += kRatio) {
       const QRgb corner = image.pixel(x, y);
       if (image.pixel(x + 1, y) != corner || image.pixel(x, y + 1) != corner ||
           image.pixel(x + 1, y + 1) != corner) {
@@ -58,14 +58,14 @@ bool drawnAtFullResolution(const QImage& image, const QRect& area) {
 }
 
 QRect deviceArea(const forms::Box& box) {
-  return {ratio * box.left, ratio * box.top, ratio * box.width, ratio * box.height};
+  return {kRatio * box.left, kRatio * box.top, kRatio * box.width, kRatio * box.height};
 }
 
 class HighDpi : public ::testing::Test {
  protected:
   void SetUp() override {
     moveTo(main.form->Me.client()->window(), "dense");
-    ASSERT_EQ(main.form->Main.widget()->devicePixelRatioF(), ratio);
+    ASSERT_EQ(main.form->Main.widget()->devicePixelRatioF(), kRatio);
   }
 
   void startCutting() {
@@ -82,7 +82,7 @@ TEST_F(HighDpi, KeepsTheLayoutInLogicalPixels) {
   const QWidget* client = main.form->Me.client();
   EXPECT_EQ(client->size(), QSize(324, 275));
   EXPECT_EQ(main.form->Main.widget()->geometry(), QRect(24, 112, 273, 89));
-  EXPECT_EQ(main.picture().size(), QSize(324 * ratio, 275 * ratio));
+  EXPECT_EQ(main.picture().size(), QSize(324 * kRatio, 275 * kRatio));
 }
 
 TEST_F(HighDpi, GridLinesCoverWholeDevicePixelsOfTheirBoardPixel) {
@@ -91,10 +91,11 @@ TEST_F(HighDpi, GridLinesCoverWholeDevicePixelsOfTheirBoardPixel) {
   // Lines with the bare board on both sides: the start line lies next to the
   // line at 30, the frame next to those at 0 and 270.
   for (int x = 60; x <= 240; x += 30) {
-    EXPECT_EQ(board.pixelColor(device(x) - 1, row), boardBack) << "left of the grid line at " << x;
-    EXPECT_EQ(board.pixelColor(device(x), row), white) << "grid line at " << x;
-    EXPECT_EQ(board.pixelColor(device(x) + 1, row), white) << "grid line at " << x;
-    EXPECT_EQ(board.pixelColor(device(x) + 2, row), boardBack) << "right of the grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x) - 1, row), kBoardBack) << "left of the grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x), row), kWhite) << "grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x) + 1, row), kWhite) << "grid line at " << x;
+    EXPECT_EQ(board.pixelColor(device(x) + 2, row), kBoardBack)
+        << "right of the grid line at " << x;
   }
 }
 
@@ -103,36 +104,36 @@ TEST_F(HighDpi, ACutMarkIsTwoDevicePixelsWideFromTheDevicePixelUnderThePress) {
   main.form->Main_MouseDown(forms::LeftButton, 0, 100.4, 20);
   QImage board = boardPicture(main);
   const int row = device(20);
-  EXPECT_EQ(board.pixelColor(device(100) - 1, row), boardBack);
-  EXPECT_EQ(board.pixelColor(device(100), row), red);
-  EXPECT_EQ(board.pixelColor(device(100) + 1, row), red);
-  EXPECT_EQ(board.pixelColor(device(100) + 2, row), boardBack);
+  EXPECT_EQ(board.pixelColor(device(100) - 1, row), kBoardBack);
+  EXPECT_EQ(board.pixelColor(device(100), row), kRed);
+  EXPECT_EQ(board.pixelColor(device(100) + 1, row), kRed);
+  EXPECT_EQ(board.pixelColor(device(100) + 2, row), kBoardBack);
 
   // A press between two board pixels: the mark starts at its half.
   main.form->Main_MouseDown(forms::LeftButton, 0, 110.5, 20);
   board = boardPicture(main);
-  EXPECT_EQ(board.pixelColor(device(110), row), boardBack);
-  EXPECT_EQ(board.pixelColor(device(110) + 1, row), red);
-  EXPECT_EQ(board.pixelColor(device(110) + 2, row), red);
-  EXPECT_EQ(board.pixelColor(device(110) + 3, row), boardBack);
-  EXPECT_NE(board.pixelColor(device(100), device(8) - 1), red) << "marks run from y = 8";
-  EXPECT_EQ(board.pixelColor(device(100), device(8)), red);
-  EXPECT_EQ(board.pixelColor(device(100), device(80) - 1), red);
-  EXPECT_NE(board.pixelColor(device(100), device(80)), red) << "to y = 80, which is not drawn";
+  EXPECT_EQ(board.pixelColor(device(110), row), kBoardBack);
+  EXPECT_EQ(board.pixelColor(device(110) + 1, row), kRed);
+  EXPECT_EQ(board.pixelColor(device(110) + 2, row), kRed);
+  EXPECT_EQ(board.pixelColor(device(110) + 3, row), kBoardBack);
+  EXPECT_NE(board.pixelColor(device(100), device(8) - 1), kRed) << "marks run from y = 8";
+  EXPECT_EQ(board.pixelColor(device(100), device(8)), kRed);
+  EXPECT_EQ(board.pixelColor(device(100), device(80) - 1), kRed);
+  EXPECT_NE(board.pixelColor(device(100), device(80)), kRed) << "to y = 80, which is not drawn";
 }
 
 TEST_F(HighDpi, ShapeBordersCoverTheirBoardPixelAndCurvesAreSmooth) {
   // The onion's bar: a bordered rectangle from (40, 40) to (208, 48), opaque inside.
   const QImage onion = boardPicture(main);
   const int middle = device(44);
-  EXPECT_EQ(onion.pixelColor(device(208) - 1, middle), white);
-  EXPECT_EQ(onion.pixelColor(device(208), middle), black);
-  EXPECT_EQ(onion.pixelColor(device(208) + 1, middle), black);
-  EXPECT_EQ(onion.pixelColor(device(208) + 2, middle), boardBack);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40) - 1), boardBack);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40)), black);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 1), black);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 2), white);
+  EXPECT_EQ(onion.pixelColor(device(208) - 1, middle), kWhite);
+  EXPECT_EQ(onion.pixelColor(device(208), middle), kBlack);
+  EXPECT_EQ(onion.pixelColor(device(208) + 1, middle), kBlack);
+  EXPECT_EQ(onion.pixelColor(device(208) + 2, middle), kBoardBack);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40) - 1), kBoardBack);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40)), kBlack);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 1), kBlack);
+  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 2), kWhite);
 
   main.form->mnuObjectSelect_Click(2);  // the pepper, all ovals
   const QImage pepper = boardPicture(main);
@@ -155,13 +156,13 @@ TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
   ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_EQ(cursor.hotSpot(), file->hotSpot) << "in logical pixels";
   const QPixmap pixmap = cursor.pixmap();
-  EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
-  ASSERT_EQ(pixmap.size(), file->image.size() * ratio);
+  EXPECT_EQ(pixmap.devicePixelRatio(), kRatio);
+  ASSERT_EQ(pixmap.size(), file->image.size() * kRatio);
   const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
   int differing = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      if (image.pixel(x, y) != file->image.pixel(x / ratio, y / ratio)) ++differing;
+      if (image.pixel(x, y) != file->image.pixel(x / kRatio, y / kRatio)) ++differing;
     }
   }
   EXPECT_EQ(differing, 0);
@@ -173,15 +174,15 @@ TEST_F(HighDpi, MovingToAScreenOfAnotherDensityKeepsTheBoardAndItsSharpness) {
 
   moveTo(window, "standard");
   ASSERT_EQ(board->devicePixelRatioF(), 1);
-  EXPECT_EQ(boardPicture(main).pixelColor(device(90, 1), device(84, 1)), white) << "grid kept";
+  EXPECT_EQ(boardPicture(main).pixelColor(device(90, 1), device(84, 1)), kWhite) << "grid kept";
   EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), 1);
 
   moveTo(window, "dense");
-  ASSERT_EQ(board->devicePixelRatioF(), ratio);
+  ASSERT_EQ(board->devicePixelRatioF(), kRatio);
   QImage picture = boardPicture(main);
-  EXPECT_EQ(picture.pixelColor(device(90), device(84)), white) << "grid kept";
-  EXPECT_EQ(picture.pixelColor(device(90) + 1, device(84)), white) << "grid kept";
-  EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), ratio);
+  EXPECT_EQ(picture.pixelColor(device(90), device(84)), kWhite) << "grid kept";
+  EXPECT_EQ(picture.pixelColor(device(90) + 1, device(84)), kWhite) << "grid kept";
+  EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), kRatio);
 
   // What is drawn from now on is drawn at the new density.
   main.form->Main.Line(150, 0, 190, 87, forms::Color::Rgb(0, 0, 0));

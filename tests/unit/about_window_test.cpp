@@ -19,13 +19,13 @@
 
 namespace {
 
-const QColor background(192, 255, 192);
-const QColor yellow(255, 255, 0);
-const QColor red(255, 0, 0);
-const QColor blue(0, 0, 255);
-const QColor magenta(255, 0, 255);
-const QColor brightGreen(0, 255, 0);
-const QColor darkGreen(0, 128, 0);
+const QColor kBackground(192, 255, 192);
+const QColor kYellow(255, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kMagenta(255, 0, 255);
+const QColor kBrightGreen(0, 255, 0);
+const QColor kDarkGreen(0, 128, 0);
 
 // Where one exact colour lies in an area of a picture: the letters'
 // antialiased edges are blends, so only the letters' cores count.
@@ -112,7 +112,7 @@ TEST_F(AboutWindow, IsAFixedWindowCentredOnTheScreen) {
   EXPECT_EQ(about.Command1.widget()->geometry(), QRect(112, 128, 81, 25));
 }
 
-// Each title lies over a yellow copy of itself, offset: yellow shows only
+// Each title lies over a kYellow copy of itself, offset: kYellow shows only
 // along the sides the copy is pushed to.
 TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
   open();
@@ -124,12 +124,12 @@ TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
     int dx, dy;
   };
   const Title titles[] = {
-      {"the red small title, a rim 2 pixels above", QRect(24, 0, 97, 35), red, 0, -2},
-      {"the blue large title, a shadow 3 right and 2 below", QRect(0, 32, 312, 59), blue, 3, 2},
+      {"the kRed small title, a rim 2 pixels above", QRect(24, 0, 97, 35), kRed, 0, -2},
+      {"the kBlue large title, a shadow 3 right and 2 below", QRect(0, 32, 312, 59), kBlue, 3, 2},
   };
   for (const Title& title : titles) {
     SCOPED_TRACE(title.what);
-    const Extent copy = extentOf(shown, title.area, yellow);
+    const Extent copy = extentOf(shown, title.area, kYellow);
     const Extent letters = extentOf(shown, title.area, title.front);
     ASSERT_GT(letters.pixels, 0);
     ASSERT_GT(copy.pixels, 0);
@@ -145,8 +145,8 @@ TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
       EXPECT_EQ(copy.bottom, letters.bottom + title.dy);
     }
   }
-  EXPECT_EQ(shown.pixelColor(23, 10), background) << "transparent back";
-  const Extent large = extentOf(shown, titles[1].area, blue);
+  EXPECT_EQ(shown.pixelColor(23, 10), kBackground) << "transparent back";
+  const Extent large = extentOf(shown, titles[1].area, kBlue);
   const int middle = (large.left + large.right) / 2;
   // The letters' side bearings differ a little; left alignment would be 100 off.
   EXPECT_LE(std::abs(middle - 313 / 2), 5) << "the large title centred in its label's box";
@@ -156,12 +156,12 @@ TEST_F(AboutWindow, ShowsTheMagentaCreditInItsBoxOnly) {
   open();
   const QImage shown = picture();
   const QRect box(96, 80, 121, 33);
-  EXPECT_GT(extentOf(shown, box, magenta).pixels, 0);
-  EXPECT_EQ(extentOf(shown, shown.rect(), magenta).pixels, extentOf(shown, box, magenta).pixels);
-  EXPECT_EQ(shown.pixelColor(95, 95), background) << "transparent back";
+  EXPECT_GT(extentOf(shown, box, kMagenta).pixels, 0);
+  EXPECT_EQ(extentOf(shown, shown.rect(), kMagenta).pixels, extentOf(shown, box, kMagenta).pixels);
+  EXPECT_EQ(shown.pixelColor(95, 95), kBackground) << "transparent back";
   // On one line: the letters reach the box's right part, and nothing of a
   // wrapped second line shows at its bottom.
-  const Extent credit = extentOf(shown, box, magenta);
+  const Extent credit = extentOf(shown, box, kMagenta);
   EXPECT_GT(credit.right, 96 + 100) << "the whole credit on the first line";
   EXPECT_LT(credit.bottom, 80 + 28) << "no second line";
 }
@@ -175,12 +175,13 @@ TEST_F(AboutWindow, ShowsABrightGreenRowAboveTheDarkGreenSeparator) {
     int y;
     QColor color;
   };
-  const Row rows[] = {{118, background}, {119, brightGreen}, {120, darkGreen}, {121, background}};
+  const Row rows[] = {
+      {118, kBackground}, {119, kBrightGreen}, {120, kDarkGreen}, {121, kBackground}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.y);
     for (int x = 8; x < 304; ++x) ASSERT_EQ(shown.pixelColor(x, row.y), row.color) << x;
-    EXPECT_EQ(shown.pixelColor(7, row.y), background);
-    EXPECT_EQ(shown.pixelColor(304, row.y), background);
+    EXPECT_EQ(shown.pixelColor(7, row.y), kBackground);
+    EXPECT_EQ(shown.pixelColor(304, row.y), kBackground);
   }
 }
 
@@ -189,7 +190,7 @@ TEST_F(AboutWindow, PaintsTheButtonFaceInItsOwnColour) {
   const QImage shown = picture();
   EXPECT_EQ(shown.pixelColor(112 + 2, 128 + 12), QColor(128, 255, 128));
   EXPECT_EQ(shown.pixelColor(112 + 78, 128 + 12), QColor(128, 255, 128));
-  EXPECT_EQ(shown.pixelColor(111, 140), background);
+  EXPECT_EQ(shown.pixelColor(111, 140), kBackground);
 }
 
 // OK, Enter and Space press the same button, and the scenarios show each of

@@ -35,7 +35,7 @@ struct KindCase {
   std::function<bool(const fs::path&)> untouched;
 };
 
-const KindCase kindCases[] = {
+const KindCase kKindCases[] = {
     {"a pipe", MakeFifo, FileFailure::IsPipe, [](const fs::path& f) { return fs::is_fifo(f); }},
     {"a socket", MakeSocket, FileFailure::IsSocket,
      [](const fs::path& f) { return fs::is_socket(f); }},
@@ -56,7 +56,7 @@ const KindCase kindCases[] = {
 };
 
 TEST(FileIo, OnlyARegularFileIsReadOrReplaced) {
-  for (const KindCase& test : kindCases) {
+  for (const KindCase& test : kKindCases) {
     SCOPED_TRACE(test.what);
     QTemporaryDir folder;
     const fs::path file = fs::path(folder.path().toStdString()) / "SCORE.TXT";

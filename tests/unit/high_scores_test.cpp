@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string zeros = " 0 \r\n 0 \r\n 0 \r\n";
+const std::string kZeros = " 0 \r\n 0 \r\n 0 \r\n";
 
 struct StartUpCase {
   const char* what;
@@ -20,8 +20,8 @@ struct StartUpCase {
   std::string fileAfter;  // the same bytes as before when it is left alone
 };
 
-const StartUpCase startUpCases[] = {
-    {"missing", std::nullopt, {0, 0, 0}, zeros},
+const StartUpCase kStartUpCases[] = {
+    {"missing", std::nullopt, {0, 0, 0}, kZeros},
     {"only 12", "12", {12, 0, 0}, " 12 \r\n 0 \r\n 0 \r\n"},
     {"second out of range", "5\r\n40000\r\n7\r\n", {5, 0, 0}, " 5 \r\n 0 \r\n 0 \r\n"},
     {"letters", "5 x 7", {5, 0, 0}, " 5 \r\n 0 \r\n 0 \r\n"},
@@ -31,7 +31,7 @@ const StartUpCase startUpCases[] = {
      "\xEF\xBB\xBF 4 \r\n 5 \r\n 6 \r\n",
      {4, 5, 6},
      "\xEF\xBB\xBF 4 \r\n 5 \r\n 6 \r\n"},
-    {"byte-order mark alone", "\xEF\xBB\xBF", {0, 0, 0}, zeros},
+    {"byte-order mark alone", "\xEF\xBB\xBF", {0, 0, 0}, kZeros},
 };
 
 void PrintTo(const StartUpCase& test, std::ostream* out) { *out << test.what; }
@@ -50,7 +50,7 @@ TEST_P(ScoreFileAtStartUp, LoadsWhatItCanAndRepairsTheRest) {
   EXPECT_TRUE(main.boxes.empty()) << "the user is told nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ScoreFileAtStartUp, ::testing::ValuesIn(startUpCases));
+INSTANTIATE_TEST_SUITE_P(Files, ScoreFileAtStartUp, ::testing::ValuesIn(kStartUpCases));
 
 TEST(HighScores, ShowListsTheThreeBestScoresBetweenTheirCues) {
   LoadedMainWindow main;
@@ -82,7 +82,7 @@ TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
   main.answerBoxes(forms::MsgBoxResult::Yes);
   main.form->mnuHiscoreDelete_Click();
   EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
-  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), zeros);
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kZeros);
   EXPECT_TRUE(main.cues.empty()) << "the reset plays no cue";
 }
 

@@ -150,8 +150,8 @@ bool othersMayRun(const std::filesystem::path& file) {
   return true;
 }
 
-constexpr uid_t nobodyUser = 65534;
-constexpr gid_t nobodyGroup = 65534;
+constexpr uid_t kNobodyUser = 65534;
+constexpr gid_t kNobodyGroup = 65534;
 
 bool RunsAsRoot() { return geteuid() == 0; }
 
@@ -167,7 +167,7 @@ std::string OptionValue(const std::string& options, const std::string& option) {
   return "";
 }
 
-constexpr const char* sanitizerOptions[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS"};
+constexpr const char* kSanitizerOptions[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS"};
 
 std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> variables;
@@ -195,7 +195,7 @@ UnprivilegedRun::UnprivilegedRun() { giveAway(reports_.path()); }
 
 UnprivilegedRun::~UnprivilegedRun() {
   std::error_code ignored;
-  for (const char* name : sanitizerOptions) {
+  for (const char* name : kSanitizerOptions) {
     const char* options = std::getenv(name);
     const std::string logPath = options ? OptionValue(options, "log_path") : "";
     if (logPath.empty()) continue;
@@ -218,7 +218,7 @@ std::vector<std::string> UnprivilegedRun::command(std::vector<std::string> argv)
 
 std::vector<std::string> UnprivilegedRun::environment(std::vector<std::string> variables) const {
   for (std::string& variable : variables) {
-    for (const std::string name : sanitizerOptions) {
+    for (const std::string name : kSanitizerOptions) {
       if (variable.rfind(name + "=", 0) != 0) continue;
       const std::string logPath = OptionValue(variable.substr(name.size() + 1), "log_path");
       if (logPath.empty()) continue;
@@ -233,7 +233,7 @@ std::vector<std::string> UnprivilegedRun::environment(std::vector<std::string> v
 void UnprivilegedRun::giveAway(const fs::path& path) const {
   if (!RunsAsRoot()) return;
   auto give = [](const fs::path& one) {
-    if (lchown(one.c_str(), nobodyUser, nobodyGroup) != 0)
+    if (lchown(one.c_str(), kNobodyUser, kNobodyGroup) != 0)
       throw std::runtime_error("cannot give " + one.string() + " to nobody");
   };
   give(path);
