@@ -49,26 +49,26 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-const fs::path dataFolder = TESSAVOND_DATA_DIR;
+const fs::path kDataFolder = TESSAVOND_DATA_DIR;
 
-constexpr const char* title = "Vorzen!!Tessavond";
-constexpr double medianLimitMs = 15, worstLimitMs = 30;
-constexpr int rate = SoundServer::sampleRate;
+constexpr const char* kTitle = "Vorzen!!Tessavond";
+constexpr double kMedianLimitMs = 15, kWorstLimitMs = 30;
+constexpr int kRate = SoundServer::sampleRate;
 
 // The countdown's last knock comes 4 s after F2, with "GO!!".
-constexpr auto countdown = 4s;
+constexpr auto kCountdown = 4s;
 // Longer than the game keeps its device through a silence, with room for a
 // late timer.
-constexpr auto releasingSilence = 6500ms;
+constexpr auto kReleasingSilence = 6500ms;
 // Longer than a knock (0.16 s) and the way to the monitor.
-constexpr auto betweenPresses = 400ms;
+constexpr auto kBetweenPresses = 400ms;
 // Per game: a press after a silence, then presses while the device is open;
 // twice. The second run ends well before the game's 20 s run out.
-constexpr int openPressesAfterSilence = 4, roundsPerGame = 2;
+constexpr int kOpenPressesAfterSilence = 4, kRoundsPerGame = 2;
 // Past the goal; the result comes 3 s later and the reset 6 s after it.
-constexpr double pastTheGoal = 210, pressY = 44, firstPressX = 40, pressStep = 3;
-constexpr auto resultAndReset = 10s;
-constexpr auto idleMeasured = 10s;
+constexpr double kPastTheGoal = 210, kPressY = 44, kFirstPressX = 40, kPressStep = 3;
+constexpr auto kResultAndReset = 10s;
+constexpr auto kIdleMeasured = 10s;
 
 // The recording reads 5 ms at a time, and so asks the null sink to mix at
 // least every 5 ms, as a sound card of low latency would. While the game's
@@ -76,14 +76,14 @@ constexpr auto idleMeasured = 10s;
 // game has let its device go, the recording alone sets the sink's pace, and
 // a reopened stream waits for the sink's next mix: with 20 ms fragments, up
 // to 20 ms that the game has no part in.
-constexpr int fragmentFrames = rate / 200;
+constexpr int kFragmentFrames = kRate / 200;
 // How long after the first loud sample the recording's timing is read.
-constexpr int tieFrames = rate / 4;
+constexpr int kTieFrames = kRate / 4;
 // What must be silent before a press for its knock to be told apart.
-constexpr int quietBeforeFrames = rate / 50;
-constexpr auto noKnockAfter = 1s;
+constexpr int kQuietBeforeFrames = kRate / 50;
+constexpr auto kNoKnockAfter = 1s;
 // Knocks a press apart never run into one another.
-constexpr int burstGap = rate / 10;
+constexpr int kBurstGap = kRate / 10;
 
 std::string ValueOf(const std::vector<std::string>& environment, const std::string& name) {
   for (const std::string& variable : environment)
@@ -101,10 +101,10 @@ struct Tie {
 class MonitorRecorder {
  public:
   MonitorRecorder(const std::string& server, const std::string& source) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.fragsize = fragmentFrames * sizeof(std::int16_t);
+    buffer.fragsize = kFragmentFrames * sizeof(std::int16_t);
     int error = 0;
     stream_ = pa_simple_new(server.c_str(), "bench_sound", PA_STREAM_RECORD, source.c_str(),
                             "monitor", &spec, nullptr, &buffer, &error);
@@ -131,14 +131,14 @@ class MonitorRecorder {
     return {samples_.begin() + from, samples_.begin() + to};
   }
   // When frame `frame` reached the monitor, by the ties of the frames read
-  // up to `tieFrames` later; nothing until they are read. Their median, as
+  // up to `kTieFrames` later; nothing until they are read. Their median, as
   // a read may come late.
   std::optional<Clock::time_point> reached(long long frame) const {
     const std::lock_guard lock(mutex_);
-    if (samples_.size() < static_cast<std::size_t>(frame + tieFrames)) return std::nullopt;
+    if (samples_.size() < static_cast<std::size_t>(frame + kTieFrames)) return std::nullopt;
     std::vector<double> offsets;  // microseconds, of each tie's time less its frame's
     for (const Tie& tie : ties_) {
-      if (tie.frame < frame || tie.frame > frame + tieFrames) continue;
+      if (tie.frame < frame || tie.frame > frame + kTieFrames) continue;
       const auto since = std::chrono::duration<double, std::micro>(
           tie.reached.time_since_epoch() - FramesToDuration(tie.frame - frame));
       offsets.push_back(since.count());
@@ -150,11 +150,11 @@ class MonitorRecorder {
 
  private:
   static std::chrono::duration<double, std::micro> FramesToDuration(long long frames) {
-    return std::chrono::duration<double, std::micro>(frames * 1e6 / rate);
+    return std::chrono::duration<double, std::micro>(frames * 1e6 / kRate);
   }
 
   void read() {
-    std::vector<std::int16_t> fragment(fragmentFrames);
+    std::vector<std::int16_t> fragment(kFragmentFrames);
     while (!stop_) {
       int error = 0;
       if (pa_simple_read(stream_, fragment.data(), fragment.size() * sizeof(std::int16_t), &error) <
@@ -200,18 +200,19 @@ struct Press {
 // A press at board x `x`, and the time to its knock's first loud sample.
 Press MeasurePress(Display* display, Window window, pid_t game, MonitorRecorder& monitor,
                    double x) {
-  MoveOverBoard(display, window, x, pressY);
+  MoveOverBoard(display, window, x, kPressY);
   std::this_thread::sleep_for(30ms);
   const bool reopened = !DeviceOpen(game);
   // A frame already read reached the monitor before the press.
   const long long from = monitor.frames();
   const auto pressed = Clock::now();
   ClickLeft(display);
-  if (!FindBursts(monitor.samples(std::max(0LL, from - quietBeforeFrames), from), burstGap).empty())
+  if (!FindBursts(monitor.samples(std::max(0LL, from - kQuietBeforeFrames), from), kBurstGap)
+           .empty())
     throw std::runtime_error("a sound still played when the key was pressed");
   std::optional<long long> knock;
-  if (!PollUntil(noKnockAfter, [&] {
-        const auto bursts = FindBursts(monitor.samples(from, monitor.frames()), burstGap);
+  if (!PollUntil(kNoKnockAfter, [&] {
+        const auto bursts = FindBursts(monitor.samples(from, monitor.frames()), kBurstGap);
         if (!bursts.empty()) knock = from + bursts.front().start;
         return knock.has_value();
       }))
@@ -227,18 +228,18 @@ Press MeasurePress(Display* display, Window window, pid_t game, MonitorRecorder&
 void PlayGame(Display* display, Window window, pid_t game, MonitorRecorder& monitor, int presses,
               std::vector<Press>& measured) {
   PressKey(display, XK_F2);
-  std::this_thread::sleep_for(countdown);
-  double x = firstPressX;
-  for (int round = 0; round < roundsPerGame && presses > 0; ++round) {
-    std::this_thread::sleep_for(releasingSilence);
-    for (int press = 0; press <= openPressesAfterSilence && presses > 0; ++press, --presses) {
-      if (press > 0) std::this_thread::sleep_for(betweenPresses);
+  std::this_thread::sleep_for(kCountdown);
+  double x = kFirstPressX;
+  for (int round = 0; round < kRoundsPerGame && presses > 0; ++round) {
+    std::this_thread::sleep_for(kReleasingSilence);
+    for (int press = 0; press <= kOpenPressesAfterSilence && presses > 0; ++press, --presses) {
+      if (press > 0) std::this_thread::sleep_for(kBetweenPresses);
       measured.push_back(MeasurePress(display, window, game, monitor, x));
-      x += pressStep;
+      x += kPressStep;
     }
   }
-  MoveOverBoard(display, window, pastTheGoal, pressY);
-  std::this_thread::sleep_for(resultAndReset);
+  MoveOverBoard(display, window, kPastTheGoal, kPressY);
+  std::this_thread::sleep_for(kResultAndReset);
 }
 
 // The game in a program folder of its own, which `user` may write.
@@ -246,7 +247,7 @@ std::vector<std::string> GameCommand(const std::string& game, const TemporaryFol
                                      const UnprivilegedRun& user) {
   const fs::path program = folder.path() / fs::path(game).filename();
   fs::copy(game, program);
-  for (const auto& entry : fs::directory_iterator(dataFolder))
+  for (const auto& entry : fs::directory_iterator(kDataFolder))
     fs::copy(entry.path(), folder.path() / entry.path().filename());
   user.giveAway(folder.path());
   return user.command({program.string()});
@@ -270,7 +271,7 @@ long long IdleWakeUps(pid_t game) {
     throw std::runtime_error("the game kept its sound device 10 s after the last cue");
   std::this_thread::sleep_for(1s);
   const ProcessUsage before = ReadProcessUsage(game);
-  std::this_thread::sleep_for(idleMeasured);
+  std::this_thread::sleep_for(kIdleMeasured);
   return (ReadProcessUsage(game) - before).contextSwitches;
 }
 
@@ -280,9 +281,9 @@ void PrintPresses(const std::string& kind, const std::vector<double>& millisecon
   const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
   const std::string of = " (of " + std::to_string(milliseconds.size()) + ")";
   PrintRow({"press to sound, PulseAudio monitor, " + kind + ": median" + of, Milliseconds(median),
-            "<= 15 ms", VerdictOf(median <= medianLimitMs)});
+            "<= 15 ms", VerdictOf(median <= kMedianLimitMs)});
   PrintRow({"press to sound, PulseAudio monitor, " + kind + ": worst" + of, Milliseconds(worst),
-            "<= 30 ms", VerdictOf(worst <= worstLimitMs)});
+            "<= 30 ms", VerdictOf(worst <= kWorstLimitMs)});
 }
 
 void Run(const std::string& game, int presses) {
@@ -299,7 +300,7 @@ void Run(const std::string& game, int presses) {
   const TemporaryFolder folder;
   MeasuredProcess program(GameCommand(game, folder, user),
                           GameEnvironment(server.display(), sound, user));
-  const Window window = WaitForFirstFrame(x.get(), title, program, 20s).window;
+  const Window window = WaitForFirstFrame(x.get(), kTitle, program, 20s).window;
   FocusWindow(x.get(), window);
   std::vector<Press> measured;
   while (static_cast<int>(measured.size()) < presses) {
