@@ -15,8 +15,11 @@ namespace {
 // player stays silent for a while instead of trying again on every cue.
 constexpr std::chrono::seconds kReopenDelay{30};
 
-// About 23 ms at kSampleRate: short enough that a cut-off is heard at once.
-constexpr Uint16 kDeviceBufferFrames = 1024;
+// About 6 ms at kSampleRate. A cue waits behind what SDL has already handed
+// the sound server, a buffer or two: with 1024 frames a press on the board
+// took about 33 ms to be heard, with 256 about 9 ms (bench_sound). A cue cut
+// off by the next is heard at once too.
+constexpr Uint16 kDeviceBufferFrames = 256;
 
 // A cue name becomes a file name; anything that could leave the program
 // directory or name a drive never reaches the file system.

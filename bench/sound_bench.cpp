@@ -1,0 +1,341 @@
+// From a press on the board to its knock at the sound server: the real
+// program under a private Xvfb, playing through a private PulseAudio with a
+// null sink, as a player's game would (nothing chooses SDL's driver for it).
+// A press through XTest during a game, and the first loud sample of the
+// "don" the press plays, read from the sink's monitor. The sample is placed
+// on this program's clock by the server's own account of the recording
+// stream: how long ago the last sample read reached the monitor. Some
+// presses come while the device is open, some after a silence long enough
+// for the game to have let it go; each kind has its figures. Last, the game
+// is watched idle once the device has gone: it must not wake.
+//
+// Usage: bench_sound <game> <presses>
+
+#include <X11/keysym.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "measured_process.h"
+#include "process_usage.h"
+#include "report.h"
+#include "statistics.h"
+#include "tests/unit/test_support.h"
+#include "tests/xvfb/poll_until.h"
+#include "tests/xvfb/sound_bursts.h"
+#include "tests/xvfb/sound_server.h"
+#include "tests/xvfb/temporary_folder.h"
+#include "tests/xvfb/x_connection.h"
+#include "tests/xvfb/x_window.h"
+#include "tests/xvfb/xvfb_server.h"
+#include "x_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+const fs::path kDataFolder = TESSAVOND_DATA_DIR;
+
+constexpr const char* kTitle = "Vorzen!!Tessavond";
+constexpr double kMedianLimitMs = 15, kWorstLimitMs = 30;
+constexpr int kRate = SoundServer::sampleRate;
+
+// The countdown's last knock comes 4 s after F2, with "GO!!".
+constexpr auto kCountdown = 4s;
+// Longer than the game keeps its device through a silence, with room for a
+// late timer.
+constexpr auto kReleasingSilence = 6500ms;
+// Longer than a knock (0.16 s) and the way to the monitor.
+constexpr auto kBetweenPresses = 400ms;
+// Per game: a press after a silence, then presses while the device is open;
+// twice. The second run ends well before the game's 20 s run out.
+constexpr int kOpenPressesAfterSilence = 4, kRoundsPerGame = 2;
+// Past the goal; the result comes 3 s later and the reset 6 s after it.
+constexpr double kPastTheGoal = 210, kPressY = 44, kFirstPressX = 40, kPressStep = 3;
+constexpr auto kResultAndReset = 10s;
+constexpr auto kIdleMeasured = 10s;
+
+// The recording reads 5 ms at a time, and so asks the null sink to mix at
+// least every 5 ms, as a sound card of low latency would. While the game's
+// stream is open the figures are the same with 20 ms fragments; once the
+// game has let its device go, the recording alone sets the sink's pace, and
+// a reopened stream waits for the sink's next mix: with 20 ms fragments, up
+// to 20 ms that the game has no part in.
+constexpr int kFragmentFrames = kRate / 200;
+// How long after the first loud sample the recording's timing is read.
+constexpr int kTieFrames = kRate / 4;
+// What must be silent before a press for its knock to be told apart.
+constexpr int kQuietBeforeFrames = kRate / 50;
+constexpr auto kNoKnockAfter = 1s;
+// Knocks a press apart never run into one another.
+constexpr int kBurstGap = kRate / 10;
+
+std::string ValueOf(const std::vector<std::string>& environment, const std::string& name) {
+  for (const std::string& variable : environment)
+    if (variable.rfind(name + "=", 0) == 0) return variable.substr(name.size() + 1);
+  throw std::runtime_error("no " + name + " in the sound server's environment");
+}
+
+// One sample's arrival at the monitor, by the recording stream's latency.
+struct Tie {
+  long long frame;
+  Clock::time_point reached;
+};
+
+// Records the sink's monitor as 16-bit mono for as long as it lives.
+class MonitorRecorder {
+ public:
+  MonitorRecorder(const std::string& server, const std::string& source) {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = kFragmentFrames * sizeof(std::int16_t);
+    int error = 0;
+    stream_ = pa_simple_new(server.c_str(), "bench_sound", PA_STREAM_RECORD, source.c_str(),
+                            "monitor", &spec, nullptr, &buffer, &error);
+    if (stream_ == nullptr)
+      throw std::runtime_error(std::string("cannot record the monitor: ") + pa_strerror(error));
+    reader_ = std::thread([this] { read(); });
+  }
+  ~MonitorRecorder() {
+    stop_ = true;
+    reader_.join();
+    pa_simple_free(stream_);
+  }
+  MonitorRecorder(const MonitorRecorder&) = delete;
+  MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+  long long frames() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<long long>(samples_.size());
+  }
+  std::vector<std::int16_t> samples(long long from, long long to) const {
+    const std::lock_guard lock(mutex_);
+    to = std::min<long long>(to, static_cast<long long>(samples_.size()));
+    if (from >= to) return {};
+    return {samples_.begin() + from, samples_.begin() + to};
+  }
+  // When frame `frame` reached the monitor, by the ties of the frames read
+  // up to `kTieFrames` later; nothing until they are read. Their median, as
+  // a read may come late.
+  std::optional<Clock::time_point> reached(long long frame) const {
+    const std::lock_guard lock(mutex_);
+    if (samples_.size() < static_cast<std::size_t>(frame + kTieFrames)) return std::nullopt;
+    std::vector<double> offsets;  // microseconds, of each tie's time less its frame's
+    for (const Tie& tie : ties_) {
+      if (tie.frame < frame || tie.frame > frame + kTieFrames) continue;
+      const auto since = std::chrono::duration<double, std::micro>(
+          tie.reached.time_since_epoch() - FramesToDuration(tie.frame - frame));
+      offsets.push_back(since.count());
+    }
+    if (offsets.empty()) return std::nullopt;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::micro>(Median(offsets))));
+  }
+
+ private:
+  static std::chrono::duration<double, std::micro> FramesToDuration(long long frames) {
+    return std::chrono::duration<double, std::micro>(frames * 1e6 / kRate);
+  }
+
+  void read() {
+    std::vector<std::int16_t> fragment(kFragmentFrames);
+    while (!stop_) {
+      int error = 0;
+      if (pa_simple_read(stream_, fragment.data(), fragment.size() * sizeof(std::int16_t), &error) <
+          0) {
+        std::fprintf(stderr, "bench_sound: the recording failed: %s\n", pa_strerror(error));
+        return;
+      }
+      // The latency is that of the last frame read, counted to now.
+      const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+      const Clock::time_point now = Clock::now();
+      const std::lock_guard lock(mutex_);
+      samples_.insert(samples_.end(), fragment.begin(), fragment.end());
+      ties_.push_back(
+          {static_cast<long long>(samples_.size()) - 1, now - std::chrono::microseconds(latency)});
+    }
+  }
+
+  pa_simple* stream_ = nullptr;
+  std::atomic<bool> stop_ = false;
+  mutable std::mutex mutex_;
+  std::vector<std::int16_t> samples_;
+  std::vector<Tie> ties_;
+  std::thread reader_;
+};
+
+// Whether the game has a sound device open: SDL's thread for it is there.
+bool DeviceOpen(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("SDLAudio", 0) == 0) return true;
+  }
+  return false;
+}
+
+struct Press {
+  double milliseconds;
+  bool reopened;  // the device was let go when the key was pressed
+};
+
+// A press at board x `x`, and the time to its knock's first loud sample.
+Press MeasurePress(Display* display, Window window, pid_t game, MonitorRecorder& monitor,
+                   double x) {
+  MoveOverBoard(display, window, x, kPressY);
+  std::this_thread::sleep_for(30ms);
+  const bool reopened = !DeviceOpen(game);
+  // A frame already read reached the monitor before the press.
+  const long long from = monitor.frames();
+  const auto pressed = Clock::now();
+  ClickLeft(display);
+  if (!FindBursts(monitor.samples(std::max(0LL, from - kQuietBeforeFrames), from), kBurstGap)
+           .empty())
+    throw std::runtime_error("a sound still played when the key was pressed");
+  std::optional<long long> knock;
+  if (!PollUntil(kNoKnockAfter, [&] {
+        const auto bursts = FindBursts(monitor.samples(from, monitor.frames()), kBurstGap);
+        if (!bursts.empty()) knock = from + bursts.front().start;
+        return knock.has_value();
+      }))
+    throw std::runtime_error("a press played no knock within 1 s");
+  std::optional<Clock::time_point> heard;
+  if (!PollUntil(2s, [&] { return (heard = monitor.reached(*knock)).has_value(); }))
+    throw std::runtime_error("the recording stopped after a knock");
+  return {std::chrono::duration<double, std::milli>(*heard - pressed).count(), reopened};
+}
+
+// One game: F2, the countdown, and rounds of a press after a silence then
+// presses close together; then past the goal, and the result and reset.
+void PlayGame(Display* display, Window window, pid_t game, MonitorRecorder& monitor, int presses,
+              std::vector<Press>& measured) {
+  PressKey(display, XK_F2);
+  std::this_thread::sleep_for(kCountdown);
+  double x = kFirstPressX;
+  for (int round = 0; round < kRoundsPerGame && presses > 0; ++round) {
+    std::this_thread::sleep_for(kReleasingSilence);
+    for (int press = 0; press <= kOpenPressesAfterSilence && presses > 0; ++press, --presses) {
+      if (press > 0) std::this_thread::sleep_for(kBetweenPresses);
+      measured.push_back(MeasurePress(display, window, game, monitor, x));
+      x += kPressStep;
+    }
+  }
+  MoveOverBoard(display, window, kPastTheGoal, kPressY);
+  std::this_thread::sleep_for(kResultAndReset);
+}
+
+// The game in a program folder of its own, which `user` may write.
+std::vector<std::string> GameCommand(const std::string& game, const TemporaryFolder& folder,
+                                     const UnprivilegedRun& user) {
+  const fs::path program = folder.path() / fs::path(game).filename();
+  fs::copy(game, program);
+  for (const auto& entry : fs::directory_iterator(kDataFolder))
+    fs::copy(entry.path(), folder.path() / entry.path().filename());
+  user.giveAway(folder.path());
+  return user.command({program.string()});
+}
+
+// This process's environment with the display and the sound server's, and
+// no audio driver chosen: SDL finds the server as it would a player's.
+std::vector<std::string> GameEnvironment(const std::string& display, const SoundServer& sound,
+                                         const UnprivilegedRun& user) {
+  std::vector<std::string> set = sound.clientEnvironment();
+  set.insert(set.end(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+  std::vector<std::string> environment = EnvironmentWith(set);
+  std::erase_if(environment, [](const std::string& variable) {
+    return variable.rfind("SDL_AUDIODRIVER=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0;
+  });
+  return user.environment(environment);
+}
+
+long long IdleWakeUps(pid_t game) {
+  if (!PollUntil(10s, [&] { return !DeviceOpen(game); }))
+    throw std::runtime_error("the game kept its sound device 10 s after the last cue");
+  std::this_thread::sleep_for(1s);
+  const ProcessUsage before = ReadProcessUsage(game);
+  std::this_thread::sleep_for(kIdleMeasured);
+  return (ReadProcessUsage(game) - before).contextSwitches;
+}
+
+void PrintPresses(const std::string& kind, const std::vector<double>& milliseconds) {
+  if (milliseconds.empty()) throw std::runtime_error("no press " + kind);
+  const double median = Median(milliseconds);
+  const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
+  const std::string of = " (of " + std::to_string(milliseconds.size()) + ")";
+  PrintRow({"press to sound, PulseAudio monitor, " + kind + ": median" + of, Milliseconds(median),
+            "<= 15 ms", VerdictOf(median <= kMedianLimitMs)});
+  PrintRow({"press to sound, PulseAudio monitor, " + kind + ": worst" + of, Milliseconds(worst),
+            "<= 30 ms", VerdictOf(worst <= kWorstLimitMs)});
+}
+
+void Run(const std::string& game, int presses) {
+  const UnprivilegedRun user;
+  const SoundServer sound(user);
+  const std::vector<std::string> client = sound.clientEnvironment();
+  // The server lets in clients that show its cookie.
+  const fs::path cookie = fs::path(ValueOf(client, "HOME")) / ".config/pulse/cookie";
+  setenv("PULSE_COOKIE", cookie.c_str(), 1);
+  MonitorRecorder monitor(ValueOf(client, "PULSE_SERVER"), "tessavond.monitor");
+
+  XvfbServer server(1024, 768, 24);
+  XConnection x(server.display());
+  const TemporaryFolder folder;
+  MeasuredProcess program(GameCommand(game, folder, user),
+                          GameEnvironment(server.display(), sound, user));
+  const Window window = WaitForFirstFrame(x.get(), kTitle, program, 20s).window;
+  FocusWindow(x.get(), window);
+  std::vector<Press> measured;
+  while (static_cast<int>(measured.size()) < presses) {
+    PlayGame(x.get(), window, program.pid(), monitor, presses - static_cast<int>(measured.size()),
+             measured);
+  }
+  const long long wakeUps = IdleWakeUps(program.pid());
+  RequestClose(x.get(), window);
+  program.waitForEnd(10s);
+
+  std::vector<double> open, reopened;
+  std::fprintf(stderr, "bench_sound (* reopened):");
+  for (const Press& press : measured) {
+    (press.reopened ? reopened : open).push_back(press.milliseconds);
+    std::fprintf(stderr, " %.2f%s", press.milliseconds, press.reopened ? "*" : "");
+  }
+  std::fprintf(stderr, " ms; idle %lld wake-ups\n", wakeUps);
+  PrintPresses("device open", open);
+  PrintPresses("device reopened", reopened);
+  PrintRow({"idle 10 s once the device is let go, PulseAudio: wake-ups", std::to_string(wakeUps),
+            "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <game> <presses>\n", argv[0]);
+    return 2;
+  }
+  try {
+    Run(argv[1], std::atoi(argv[2]));
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "bench_sound: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}
