@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "forms/font_configuration.h"
 #include "forms/platform_check.h"
 #include "forms/program.h"
 #include "forms/startup_trace.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  forms::FontConfigurationLoad fonts;
   qInstallMessageHandler(ExplainMissingDisplay);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
@@ -67,6 +69,9 @@ int main(int argc, char** argv) {
   forms::MarkStartUp("main window laid out");
   form.Form_Load();
   forms::MarkStartUp("Form_Load");
+  // Showing the window asks for fonts; Qt is not to load them a second time.
+  fonts.wait();
+  forms::MarkStartUp("font configuration waited for");
   forms::MarkFirstFrame(form.Me.window());
   form.Me.Show();
   forms::MarkStartUp("shown");
