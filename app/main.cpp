@@ -6,8 +6,10 @@
 #include <memory>
 #include <string_view>
 
+#include "forms/font_configuration.h"
 #include "forms/platform_check.h"
 #include "forms/program.h"
+#include "forms/startup_trace.h"
 #include "forms/translations.h"
 #include "game/form1.h"
 #include "sound/device_releasing_player.h"
@@ -43,21 +45,35 @@ bool NamesPlatform(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  forms::MarkStartUp("main() entered");
   if (!NamesPlatform(argc, argv)) {
     if (const auto problem = rules::CheckPlatform(forms::CurrentPlatformSetting())) {
       std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);
       return 1;
     }
   }
+  forms::FontConfigurationLoad fonts;
   qInstallMessageHandler(ExplainMissingDisplay);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
+  forms::MarkStartUp("QApplication (platform, X connection)");
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
   forms::UseQtTranslations(QLocale());
+  forms::MarkStartUp("Qt translations");
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
-  Form1 form(std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory()));
+  forms::MarkStartUp("icon");
+  auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
+  forms::MarkStartUp("sound player");
+  Form1 form(std::move(player));
+  forms::MarkStartUp("main window laid out");
   form.Form_Load();
+  forms::MarkStartUp("Form_Load");
+  // Showing the window asks for fonts; Qt is not to load them a second time.
+  fonts.wait();
+  forms::MarkStartUp("font configuration waited for");
+  forms::MarkFirstFrame(form.Me.window());
   form.Me.Show();
+  forms::MarkStartUp("shown");
   return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 // the timer that carries a game from state to state.
 
 #include "forms/program.h"
+#include "forms/startup_trace.h"
 #include "game/form1.h"
 #include "rules/number_text.h"
 
@@ -26,8 +27,10 @@ void Form1::Form_Load() {
     Line1.Load(i);
     Line1(i).ZOrderFront();
   }
+  forms::MarkStartUp("Form_Load: the marks' lines");
 
   Init();
+  forms::MarkStartUp("Form_Load: Init (cursor, vegetable)");
   LoadScore();
 }
 

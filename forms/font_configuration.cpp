@@ -1,0 +1,21 @@
+#include "forms/font_configuration.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include "forms/startup_trace.h"
+
+namespace forms {
+
+// FcInit keeps the configuration for the process; Qt's font database then
+// finds it loaded. A failure leaves it to Qt to try again and report.
+FontConfigurationLoad::FontConfigurationLoad()
+    : thread_([] {
+        FcInit();
+        MarkStartUp("font configuration loaded (own thread)");
+      }) {}
+
+void FontConfigurationLoad::wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace forms
