@@ -125,16 +125,6 @@ void Run(int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <runs>\n", argv[0]);
-    return 2;
-  }
   QCoreApplication app(argc, argv);
-  try {
-    Run(std::atoi(argv[1]));
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "bench_clock: %s\n", failure.what());
-    return 1;
-  }
-  return 0;
+  return BenchMain(argc, argv, "<runs>", [](char** arguments) { Run(std::atoi(arguments[0])); });
 }

@@ -222,15 +222,7 @@ void Run(const std::string& game, const std::string& floor, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <game> <floor> <runs>\n", argv[0]);
-    return 2;
-  }
-  try {
-    Run(argv[1], argv[2], std::atoi(argv[3]));
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "bench_cost: %s\n", failure.what());
-    return 1;
-  }
-  return 0;
+  return BenchMain(argc, argv, "<game> <floor> <runs>", [](char** arguments) {
+    Run(arguments[0], arguments[1], std::atoi(arguments[2]));
+  });
 }

@@ -123,15 +123,6 @@ void Run(const std::string& game, int presses) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <game> <presses>\n", argv[0]);
-    return 2;
-  }
-  try {
-    Run(argv[1], std::atoi(argv[2]));
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "bench_picture: %s\n", failure.what());
-    return 1;
-  }
-  return 0;
+  return BenchMain(argc, argv, "<game> <presses>",
+                   [](char** arguments) { Run(arguments[0], std::atoi(arguments[1])); });
 }

@@ -1,6 +1,9 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <iomanip>
 #include <sstream>
 
@@ -25,4 +28,21 @@ std::string Fixed(double value, int decimals) {
 std::string Milliseconds(double milliseconds) {
   const int decimals = milliseconds < 1 ? 4 : milliseconds < 100 ? 2 : 1;
   return Fixed(milliseconds, decimals) + " ms";
+}
+
+int BenchMain(int argc, char** argv, const std::string& usage,
+              const std::function<void(char** arguments)>& run) {
+  const auto wanted = std::count(usage.begin(), usage.end(), '<');
+  if (argc != wanted + 1) {
+    std::fprintf(stderr, "usage: %s %s\n", argv[0], usage.c_str());
+    return 2;
+  }
+  try {
+    run(argv + 1);
+  } catch (const std::exception& failure) {
+    const std::string name = std::filesystem::path(argv[0]).filename().string();
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
+    return 1;
+  }
+  return 0;
 }
