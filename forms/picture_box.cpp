@@ -147,22 +147,13 @@ class BoardWidget final : public QWidget {
     return made->second;
   }
 
-  // Added up from the parents' places: mapFrom(window(), ...) goes through
-  // the screen and back, which cost more than the rest of a move.
-  QPointF placeInWindow() const {
-    QPoint place;
-    for (const QWidget* widget = this; !widget->isWindow(); widget = widget->parentWidget()) {
-      place += widget->pos();
-    }
-    return place;
-  }
-
   void deliver(const std::function<void(int, int, double, double)>& handler, int button,
                QMouseEvent* event) {
     if (!handler) return;
     // Qt rounds the widget-relative position of a mouse event to whole logical
     // pixels; the window-relative one keeps the half pixels of a dense screen.
-    const QPointF at = event->scenePosition() - placeInWindow() - QPointF(kFrameWidth, kFrameWidth);
+    const QPointF at =
+        mapFrom(window(), event->scenePosition()) - QPointF(kFrameWidth, kFrameWidth);
     HandlerScope scope;
     handler(button, ShiftOf(event->modifiers()), at.x(), at.y());
   }
