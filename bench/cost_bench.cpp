@@ -223,7 +223,7 @@ void Run(const std::string& game, const std::string& floor, int runs) {
   const double floorCpu = Median(floorCutting.cpuMs);
   PrintRow({"cutting 10 s, Xvfb: game CPU" + of,
             CpuOfCutting(gameCpu) + ", floor " + SignedPercent(gameCpu - floorCpu),
-            "≤ floor + 0.5 % of a core", VerdictOf(gameCpu <= floorCpu + cuttingCpuAboveFloorMs)});
+            "<= floor + 0.5 % of a core", VerdictOf(gameCpu <= floorCpu + cuttingCpuAboveFloorMs)});
   PrintRow({"cutting 10 s, Xvfb: floor CPU, same moves and presses" + of, CpuOfCutting(floorCpu),
             "", Row::Verdict::Info});
 }
