@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -36,7 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto measured = 10s;
 constexpr double idleCpuLimitMs = 5;
-constexpr double cuttingCpuLimitMs = 100;  // 1 % of one core over 10 s
+// Above what the toolkit alone costs under the same mouse: 0.5 % of one core
+// over 10 s.
+constexpr double cuttingCpuAboveFloorMs = 50;
 constexpr const char* title = "Vorzen!!Tessavond";
 // From F2 to half a second after "GO!!"; from the goal past the score to the reset.
 constexpr auto countdown = 4500ms;
@@ -182,6 +185,11 @@ std::string CpuOfCutting(double milliseconds) {
   return Milliseconds(milliseconds) + " = " + Fixed(milliseconds / 100, 2) + " % of a core";
 }
 
+// A difference of CPU over 10 s as a share of one core, with its sign.
+std::string SignedPercent(double milliseconds) {
+  return (milliseconds < 0 ? "- " : "+ ") + Fixed(std::abs(milliseconds) / 100, 2) + " %";
+}
+
 void Run(const std::string& game, const std::string& floor, int runs) {
   XvfbServer server(1024, 768, 24);
   XConnection x(server.display());
@@ -213,8 +221,9 @@ void Run(const std::string& game, const std::string& floor, int runs) {
   const std::string of = " (median of " + std::to_string(runs) + ")";
   const double gameCpu = Median(cutting.cpuMs);
   const double floorCpu = Median(floorCutting.cpuMs);
-  PrintRow({"cutting 10 s, Xvfb: game CPU" + of, CpuOfCutting(gameCpu), "< 1 % of one core",
-            VerdictOf(gameCpu < cuttingCpuLimitMs)});
+  PrintRow({"cutting 10 s, Xvfb: game CPU" + of,
+            CpuOfCutting(gameCpu) + ", floor " + SignedPercent(gameCpu - floorCpu),
+            "<= floor + 0.5 % of a core", VerdictOf(gameCpu <= floorCpu + cuttingCpuAboveFloorMs)});
   PrintRow({"cutting 10 s, Xvfb: floor CPU, same moves and presses" + of, CpuOfCutting(floorCpu),
             "", Row::Verdict::Info});
 }

@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 #include "forms/observer.h"
+#include "forms/qt_support.h"
 
 namespace forms {
 
@@ -27,8 +29,16 @@ void Surface::bringToFront(Drawable& item) {
 void Surface::paint(QPainter& painter) const {
   painter.save();
   painter.translate(originX_, originY_);
+  // An item outside the area being repainted is skipped: the clip would hide
+  // it, but a label would still lay its text out (more than the rest of a
+  // tick's repaint of the status label costs), and a press would fill every
+  // mark on the board again.
+  const std::optional<QRectF> repainted =
+      painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
   for (const Drawable* item : order_) {
-    if (item->Visible()) item->paint(painter);
+    if (!item->Visible()) continue;
+    if (repainted && !repainted->intersects(toQRect(item->bounds()))) continue;
+    item->paint(painter);
   }
   painter.restore();
 }

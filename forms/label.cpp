@@ -48,10 +48,6 @@ void Label::setAlignment(Alignment alignment) {
 
 void Label::paint(QPainter& painter) const {
   const QRect box = toQRect(box_);
-  // A label outside the area being repainted is skipped: the clip would hide
-  // its text, but laying the text out would still cost more than the rest
-  // of a tick's repaint of the status label.
-  if (painter.hasClipping() && !painter.clipBoundingRect().intersects(box)) return;
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
   if (backStyle_ == BackStyle::Opaque) painter.fillRect(box, ToQColor(backColor_));

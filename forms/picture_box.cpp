@@ -99,7 +99,7 @@ class BoardWidget final : public QWidget {
   void showCursor(const KnifePicture& picture) {
     matchRatio();
     cursorShown_ = &picture;
-    setCursor(CursorAt(picture, ratio_));
+    setCursor(cursorOf(picture));
   }
 
  protected:
@@ -128,13 +128,23 @@ class BoardWidget final : public QWidget {
     const qreal ratio = devicePixelRatioF();
     if (ratio == ratio_) return;
     ratio_ = ratio;
-    if (cursorShown_) setCursor(CursorAt(*cursorShown_, ratio));
+    cursors_.clear();
+    if (cursorShown_) setCursor(cursorOf(*cursorShown_));
     if (surface_.isNull()) return;
     const QSizeF logical = surface_.deviceIndependentSize();
     QImage resampled(logical.toSize() * ratio, QImage::Format_RGB32);
     resampled.setDevicePixelRatio(ratio);
     QPainter(&resampled).drawImage(QRectF(QPointF(0, 0), logical), surface_);
     surface_ = std::move(resampled);
+  }
+
+  // Made once per picture and density. The X11 backend keeps the server's
+  // cursor for as long as the same pixmap comes back, so the knife's two
+  // pictures alternate at every press without one being made and sent again.
+  const QCursor& cursorOf(const KnifePicture& picture) {
+    auto made = cursors_.find(&picture);
+    if (made == cursors_.end()) made = cursors_.emplace(&picture, CursorAt(picture, ratio_)).first;
+    return made->second;
   }
 
   void deliver(const std::function<void(int, int, double, double)>& handler, int button,
@@ -153,6 +163,7 @@ class BoardWidget final : public QWidget {
   QImage surface_;
   qreal ratio_ = 1;
   const KnifePicture* cursorShown_ = nullptr;
+  std::map<const KnifePicture*, QCursor> cursors_;
 };
 
 }  // namespace
@@ -200,7 +211,8 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Color color) {
 
 void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {
   CurrentObserver().cursorSet(*this, cursorFile);
-  if (widgets_->cursorShown == cursorFile) return;
+  // By its text: comparing paths splits both into their parts, on every move.
+  if (widgets_->cursorShown.native() == cursorFile.native()) return;
   auto cached = widgets_->cursors.find(cursorFile);
   if (cached == widgets_->cursors.end()) {
     const std::optional<FileStamp> stamp = StampOf(cursorFile);

@@ -35,7 +35,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::Init() {
-  Main.setMouseIcon(forms::ProgramFile("包丁1.cur"));
+  Main.setMouseIcon(knifeUp_);
   mnuGame.setEnabled(true);
   mnuObject.setEnabled(true);
   mnuHelp.setEnabled(true);

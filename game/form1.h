@@ -12,6 +12,7 @@
 #include "forms/line.h"
 #include "forms/menu.h"
 #include "forms/picture_box.h"
+#include "forms/program.h"
 #include "forms/shape.h"
 #include "forms/timer.h"
 #include "game/game_state.h"
@@ -94,6 +95,11 @@ class Form1 : public game::GameData {
   const std::filesystem::path& scoreFile();
 
   std::unique_ptr<sound::CuePlayer> cuePlayer_;
+
+  // The knife's two pictures beside the program, named once: the pointer is
+  // set again on every move over the board.
+  const std::filesystem::path knifeUp_ = forms::ProgramFile("包丁1.cur");
+  const std::filesystem::path knifeDown_ = forms::ProgramFile("包丁2.cur");
 
   // Where this copy keeps the best scores, chosen when they are first read.
   std::filesystem::path scoreFile_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "forms/program.h"
 #include "game/form1.h"
 #include "rules/number_text.h"
 
@@ -22,7 +21,7 @@ std::int16_t ToPosition(double x) {
 
 void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
   if (GameState != Cutting) return;
-  Main.setMouseIcon(forms::ProgramFile("包丁1.cur"));
+  Main.setMouseIcon(knifeUp_);
   if (X > GoalX[ObjectNo]) {
     GameState = Finished;
     WaitCount = 3;
@@ -34,7 +33,7 @@ void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/
   if (GameState != Cutting) return;
   // The game has room for kMaxCuts cuts; a press beyond them does nothing.
   if (CutCount >= game::kMaxCuts) return;
-  Main.setMouseIcon(forms::ProgramFile("包丁2.cur"));
+  Main.setMouseIcon(knifeDown_);
   CutCount = static_cast<std::int16_t>(CutCount + 1);
   CutPos[static_cast<std::size_t>(CutCount)] = ToPosition(X - StartLine.X1());
   forms::Line& mark = Line1(CutCount - 1);
