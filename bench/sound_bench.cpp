@@ -50,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 const fs::path kDataFolder = TESSAVOND_DATA_DIR;
+const fs::path kSdlCuesModule = TESSAVOND_SDL_CUES;
 
 constexpr const char* kTitle = "Vorzen!!Tessavond";
 constexpr double kMedianLimitMs = 15, kWorstLimitMs = 30;
@@ -247,6 +248,7 @@ std::vector<std::string> GameCommand(const std::string& game, const TemporaryFol
                                      const UnprivilegedRun& user) {
   const fs::path program = folder.path() / fs::path(game).filename();
   fs::copy(game, program);
+  fs::copy(kSdlCuesModule, folder.path() / kSdlCuesModule.filename());
   for (const auto& entry : fs::directory_iterator(kDataFolder))
     fs::copy(entry.path(), folder.path() / entry.path().filename());
   user.giveAway(folder.path());
