@@ -15,11 +15,13 @@ namespace {
 // player stays silent for a while instead of trying again on every cue.
 constexpr std::chrono::seconds kReopenDelay{30};
 
-// About 6 ms at kSampleRate. A cue waits behind what SDL has already handed
+// About 12 ms at kSampleRate. A cue waits behind what SDL has already handed
 // the sound server, a buffer or two: with 1024 frames a press on the board
-// took about 33 ms to be heard, with 256 about 9 ms (bench_sound). A cue cut
-// off by the next is heard at once too.
-constexpr Uint16 kDeviceBufferFrames = 256;
+// took about 33 ms to be heard, with 256 about 9 ms (bench_sound). But SDL
+// asks the server for no more than one buffer ahead, and 256 frames broke
+// cues up on a loaded machine (heard in the sound server test under the
+// sanitizers); 512 stays whole there.
+constexpr Uint16 kDeviceBufferFrames = 512;
 
 // A cue name becomes a file name; anything that could leave the program
 // directory or name a drive never reaches the file system.
