@@ -102,13 +102,13 @@ struct Tie {
 class MonitorRecorder {
  public:
   MonitorRecorder(const std::string& server, const std::string& source) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = kFragmentFrames * sizeof(std::int16_t);
     int error = 0;
     stream_ = pa_simple_new(server.c_str(), "bench_sound", PA_STREAM_RECORD, source.c_str(),
-                            "monitor", &spec, nullptr, &buffer, &error);
+                            "monitor", &sampleFormat, nullptr, &buffer, &error);
     if (stream_ == nullptr)
       throw std::runtime_error(std::string("cannot record the monitor: ") + pa_strerror(error));
     reader_ = std::thread([this] { read(); });
