@@ -3,7 +3,8 @@
 // outside. Idle (timer stopped, window shown) on the offscreen platform and
 // under Xvfb, before and after a game; cutting under Xvfb, with the pointer
 // and the button driven through XTest as a player's mouse would, beside the
-// floor program driven the same way, alternating.
+// floor program on an Xvfb of its own, driven by the same loop over the same
+// 10 s.
 //
 // Usage: bench_cost <game> <floor> <runs>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -105,16 +107,26 @@ void WaitUntilQuiet(pid_t pid) {
   }
 }
 
-// Sweeps the knife to and fro over the board and cuts every 20th move.
-void Cut(Display* display, Window window, Clock::time_point until) {
+// A window being cut, on the X server it lives on.
+struct Driven {
+  Display* display;
+  Window window;
+};
+
+// Sweeps the knife to and fro over the board and cuts every 20th move, in
+// every window at the same step.
+void Cut(const std::vector<Driven>& windows, Clock::time_point until) {
   double x = knifeFrom, step = 3;
   int moves = 0;
   for (auto next = Clock::now(); next < until; next += moveEvery) {
     std::this_thread::sleep_until(next);
     if (x + step > knifeTo || x + step < knifeFrom) step = -step;
     x += step;
-    MoveOverBoard(display, window, x, knifeY);
-    if (++moves % movesPerPress == 0) ClickLeft(display);
+    const bool press = ++moves % movesPerPress == 0;
+    for (const Driven& driven : windows) {
+      MoveOverBoard(driven.display, driven.window, x, knifeY);
+      if (press) ClickLeft(driven.display);
+    }
   }
 }
 
@@ -126,15 +138,92 @@ int MarksShown(Display* display, Window window) {
   return static_cast<int>(std::count(picture.pixels.begin(), picture.pixels.end(), markColour));
 }
 
+// The game's threads by what they do: the main thread runs the game and
+// paints, Qt's xcb reader thread takes the X server's events off the socket,
+// SDL's audio thread feeds the sound device while cues play.
+enum class Role { Main, XcbReader, Audio, Other };
+constexpr Role kRoles[] = {Role::Main, Role::XcbReader, Role::Audio, Role::Other};
+
+const char* NameOf(Role role) {
+  switch (role) {
+    case Role::Main: return "main";
+    case Role::XcbReader: return "xcb reader";
+    case Role::Audio: return "SDL audio";
+    case Role::Other: return "others";
+  }
+  return "";
+}
+
+Role RoleOf(const ThreadUsage& thread, pid_t pid) {
+  if (thread.tid == pid) return Role::Main;
+  if (thread.name == "QXcbEventQueue") return Role::XcbReader;
+  if (thread.name.starts_with("SDLAudio")) return Role::Audio;
+  return Role::Other;
+}
+
+using ThreadCosts = std::map<Role, Cost>;
+
+// A thread that started during the 10 s counts from nothing; one that ended
+// is not seen at the end and counts nothing (SDL's audio thread lives as
+// long as the cues keep coming, so it stays).
+ThreadCosts CostsByRole(pid_t pid, const std::vector<ThreadUsage>& before,
+                        const std::vector<ThreadUsage>& after) {
+  ThreadCosts costs;
+  for (const ThreadUsage& thread : after) {
+    ProcessUsage used = thread.usage;
+    const auto earlier = std::find_if(before.begin(), before.end(),
+                                      [&](const ThreadUsage& t) { return t.tid == thread.tid; });
+    if (earlier != before.end()) used = used - earlier->usage;
+    Cost& cost = costs[RoleOf(thread, pid)];
+    cost.cpuMs += CostOf(used).cpuMs;
+    cost.wakeUps += used.contextSwitches;
+  }
+  return costs;
+}
+
+Cost Total(const ThreadCosts& costs) {
+  Cost total;
+  for (const auto& [role, cost] : costs) {
+    total.cpuMs += cost.cpuMs;
+    total.wakeUps += cost.wakeUps;
+  }
+  return total;
+}
+
+// The floor program, shown and quiet on its own X server, ready to be cut
+// beside the game.
+struct Floor {
+  pid_t pid;
+  Driven window;
+};
+
+struct Cutting {
+  ThreadCosts game, floor;
+};
+
+// Game and floor over the same 10 s, each on its own X server, the same
+// moves and presses sent to both by one loop.
+Cutting CutBoth(pid_t game, Driven gameWindow, const Floor& floor) {
+  const std::vector<ThreadUsage> gameBefore = ReadThreadUsage(game);
+  const std::vector<ThreadUsage> floorBefore = ReadThreadUsage(floor.pid);
+  Cut({gameWindow, floor.window}, Clock::now() + measured);
+  const std::vector<ThreadUsage> gameAfter = ReadThreadUsage(game);
+  const std::vector<ThreadUsage> floorAfter = ReadThreadUsage(floor.pid);
+  return {CostsByRole(game, gameBefore, gameAfter),
+          CostsByRole(floor.pid, floorBefore, floorAfter)};
+}
+
 struct GameRun {
-  Cost offscreenIdle, idle, cutting, idleAfterGame;
+  Cost offscreenIdle, idle, idleAfterGame;
+  Cutting cutting;
 };
 
 // Beside an idle game on the offscreen platform, the game under Xvfb: idle,
-// then F2 and, once the countdown is over, 10 s of cutting; then past the
-// goal, and idle again once the result has been shown and the game reset.
+// then F2 and, once the countdown is over, 10 s of cutting beside the floor;
+// then past the goal, and idle again once the result has been shown and the
+// game reset.
 GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
-                 const std::string& game) {
+                 const std::string& game, const Floor& floor) {
   MeasuredProcess offscreen({game}, EnvironmentWith({"QT_QPA_PLATFORM=offscreen"}));
   MeasuredProcess program({game}, environment);
   const Window window = WaitForFirstFrame(display, title, program, 20s).window;
@@ -145,8 +234,7 @@ GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
   FocusWindow(display, window);
   PressKey(display, XK_F2);
   std::this_thread::sleep_for(countdown);
-  run.cutting =
-      Measure(program.pid(), [&](Clock::time_point until) { Cut(display, window, until); });
+  run.cutting = CutBoth(program.pid(), {display, window}, floor);
   if (MarksShown(display, window) == 0) {
     throw std::runtime_error("the presses left no cut mark: the game did not cut");
   }
@@ -158,18 +246,29 @@ GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
   return run;
 }
 
-Cost CutFloor(Display* display, const std::vector<std::string>& environment,
-              const std::string& floor) {
-  MeasuredProcess program({floor, "--board"}, environment);
-  const Window window = WaitForFirstFrame(display, "Tessavond floor", program, 20s).window;
-  WaitUntilQuiet(program.pid());
-  FocusWindow(display, window);
-  const Cost cutting =
-      Measure(program.pid(), [&](Clock::time_point until) { Cut(display, window, until); });
-  RequestClose(display, window);
-  program.waitForEnd(10s);
-  return cutting;
-}
+// The floor started on its own X server, shown, quiet and focused; killed
+// with its process when a run fails.
+class FloorProgram {
+ public:
+  FloorProgram(Display* display, const std::vector<std::string>& environment,
+               const std::string& floor)
+      : display_(display), program_({floor, "--board"}, environment) {
+    window_ = WaitForFirstFrame(display, "Tessavond floor", program_, 20s).window;
+    WaitUntilQuiet(program_.pid());
+    FocusWindow(display, window_);
+  }
+
+  Floor floor() const { return {program_.pid(), {display_, window_}}; }
+  void close() {
+    RequestClose(display_, window_);
+    program_.waitForEnd(10s);
+  }
+
+ private:
+  Display* display_;
+  MeasuredProcess program_;
+  Window window_ = 0;
+};
 
 void PrintIdleRows(const char* where, const Costs& idle, int runs) {
   const double cpu = Median(idle.cpuMs);
@@ -190,42 +289,109 @@ std::string SignedPercent(double milliseconds) {
   return (milliseconds < 0 ? "- " : "+ ") + Fixed(std::abs(milliseconds) / 100, 2) + " %";
 }
 
+// What the cutting runs gave, each figure a list of one per run.
+struct CuttingFigures {
+  std::vector<double> gameCpuMs, floorCpuMs, aboveFloorMs, gameWakeUps, floorWakeUps;
+  std::map<Role, std::vector<double>> threadCpuMs, threadWakeUps;
+
+  void add(const Cutting& run) {
+    const Cost game = Total(run.game), floor = Total(run.floor);
+    gameCpuMs.push_back(game.cpuMs);
+    floorCpuMs.push_back(floor.cpuMs);
+    aboveFloorMs.push_back(game.cpuMs - floor.cpuMs);
+    gameWakeUps.push_back(static_cast<double>(game.wakeUps));
+    floorWakeUps.push_back(static_cast<double>(floor.wakeUps));
+    for (const Role role : kRoles) {
+      const auto cost = run.game.find(role);
+      const Cost used = cost == run.game.end() ? Cost{} : cost->second;
+      threadCpuMs[role].push_back(used.cpuMs);
+      threadWakeUps[role].push_back(static_cast<double>(used.wakeUps));
+    }
+  }
+};
+
+// "main 140.2 ms 1500, xcb reader 50.1 ms 2000, all 190.3 ms 3500 wake-ups".
+std::string DescribeThreads(const ThreadCosts& costs) {
+  std::string text;
+  for (const auto& [role, cost] : costs) {
+    text += std::string(NameOf(role)) + " " + Milliseconds(cost.cpuMs) + " " +
+            std::to_string(cost.wakeUps) + ", ";
+  }
+  const Cost total = Total(costs);
+  return text + "all " + Milliseconds(total.cpuMs) + " " + std::to_string(total.wakeUps) +
+         " wake-ups";
+}
+
+std::string DescribeRun(int run, const GameRun& gameRun) {
+  const Cutting& cutting = gameRun.cutting;
+  return "bench_cost: run " + std::to_string(run) + ": idle offscreen " +
+         Milliseconds(gameRun.offscreenIdle.cpuMs) + " " +
+         std::to_string(gameRun.offscreenIdle.wakeUps) + " wake-ups, Xvfb " +
+         Milliseconds(gameRun.idle.cpuMs) + " " + std::to_string(gameRun.idle.wakeUps) +
+         ", after a game " + Milliseconds(gameRun.idleAfterGame.cpuMs) + " " +
+         std::to_string(gameRun.idleAfterGame.wakeUps) + "; cutting, both at once: game " +
+         DescribeThreads(cutting.game) + "; floor " + DescribeThreads(cutting.floor) +
+         "; game above the floor " +
+         Milliseconds(Total(cutting.game).cpuMs - Total(cutting.floor).cpuMs) + "\n";
+}
+
+// The verdict is the median of each run's difference, game minus floor, both
+// cut over the same 10 s: what the shared machine's load does to the toolkit
+// in that moment it does to both, and cancels in the difference, where the
+// floor alone moves by more than the target from one minute to the next; the
+// median then leaves out a run in which only one of them was held up.
+void PrintCuttingRows(const CuttingFigures& figures, int runs) {
+  const std::string of = " (median of " + std::to_string(runs) + ")";
+  PrintRow({"cutting 10 s, Xvfb: game CPU" + of, CpuOfCutting(Median(figures.gameCpuMs)), "",
+            Row::Verdict::Info});
+  PrintRow({"cutting 10 s, Xvfb: floor CPU, same moves and presses" + of,
+            CpuOfCutting(Median(figures.floorCpuMs)), "", Row::Verdict::Info});
+  const double above = Median(figures.aboveFloorMs);
+  const auto [least, most] =
+      std::minmax_element(figures.aboveFloorMs.begin(), figures.aboveFloorMs.end());
+  PrintRow({"cutting 10 s, Xvfb: game CPU above the floor, both at once (median of " +
+                std::to_string(runs) + " runs' differences)",
+            SignedPercent(above) + " of a core (" + Fixed(above, 1) + " ms; runs " +
+                Fixed(*least, 1) + " to " + Fixed(*most, 1) + " ms)",
+            "<= + 0.5 % of a core", VerdictOf(above <= cuttingCpuAboveFloorMs)});
+  std::string byThread;
+  for (const Role role : kRoles) {
+    if (!byThread.empty()) byThread += "; ";
+    byThread += std::string(NameOf(role)) + " " + Fixed(Median(figures.threadCpuMs.at(role)), 1) +
+                " ms, " + Fixed(Median(figures.threadWakeUps.at(role)), 0);
+  }
+  PrintRow({"cutting 10 s, Xvfb: game CPU and wake-ups by thread" + of, byThread, "",
+            Row::Verdict::Info});
+  PrintRow({"cutting 10 s, Xvfb: wake-ups, game / floor" + of,
+            Fixed(Median(figures.gameWakeUps), 0) + " / " + Fixed(Median(figures.floorWakeUps), 0),
+            "", Row::Verdict::Info});
+}
+
 void Run(const std::string& game, const std::string& floor, int runs) {
-  XvfbServer server(1024, 768, 24);
-  XConnection x(server.display());
-  const std::vector<std::string> environment =
-      EnvironmentWith({"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"});
-  Costs offscreenIdle, idle, idleAfterGame, cutting, floorCutting;
+  XvfbServer gameServer(1024, 768, 24);
+  XvfbServer floorServer(1024, 768, 24);
+  XConnection gameX(gameServer.display());
+  XConnection floorX(floorServer.display());
+  const auto environmentOn = [](const XvfbServer& server) {
+    return EnvironmentWith({"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"});
+  };
+  Costs offscreenIdle, idle, idleAfterGame;
+  CuttingFigures cutting;
   for (int run = 0; run < runs; ++run) {
-    Cost floorRun;
-    if (run % 2) floorRun = CutFloor(x.get(), environment, floor);
-    const GameRun gameRun = PlayGame(x.get(), environment, game);
-    if (run % 2 == 0) floorRun = CutFloor(x.get(), environment, floor);
+    FloorProgram floorProgram(floorX.get(), environmentOn(floorServer), floor);
+    const GameRun gameRun =
+        PlayGame(gameX.get(), environmentOn(gameServer), game, floorProgram.floor());
+    floorProgram.close();
     offscreenIdle.add(gameRun.offscreenIdle);
     idle.add(gameRun.idle);
     idleAfterGame.add(gameRun.idleAfterGame);
     cutting.add(gameRun.cutting);
-    floorCutting.add(floorRun);
-    std::fprintf(stderr,
-                 "bench_cost: run %d: idle offscreen %.3f ms %lld wake-ups, Xvfb %.3f ms %lld, "
-                 "after a game %.3f ms %lld; cutting game %.1f ms %lld wake-ups, floor %.1f ms "
-                 "%lld\n",
-                 run + 1, gameRun.offscreenIdle.cpuMs, gameRun.offscreenIdle.wakeUps,
-                 gameRun.idle.cpuMs, gameRun.idle.wakeUps, gameRun.idleAfterGame.cpuMs,
-                 gameRun.idleAfterGame.wakeUps, gameRun.cutting.cpuMs, gameRun.cutting.wakeUps,
-                 floorRun.cpuMs, floorRun.wakeUps);
+    std::fputs(DescribeRun(run + 1, gameRun).c_str(), stderr);
   }
   PrintIdleRows("offscreen", offscreenIdle, runs);
   PrintIdleRows("Xvfb", idle, runs);
   PrintIdleRows("Xvfb, after a game", idleAfterGame, runs);
-  const std::string of = " (median of " + std::to_string(runs) + ")";
-  const double gameCpu = Median(cutting.cpuMs);
-  const double floorCpu = Median(floorCutting.cpuMs);
-  PrintRow({"cutting 10 s, Xvfb: game CPU" + of,
-            CpuOfCutting(gameCpu) + ", floor " + SignedPercent(gameCpu - floorCpu),
-            "<= floor + 0.5 % of a core", VerdictOf(gameCpu <= floorCpu + cuttingCpuAboveFloorMs)});
-  PrintRow({"cutting 10 s, Xvfb: floor CPU, same moves and presses" + of, CpuOfCutting(floorCpu),
-            "", Row::Verdict::Info});
+  PrintCuttingRows(cutting, runs);
 }
 
 }  // namespace

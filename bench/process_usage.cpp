@@ -30,19 +30,44 @@ long long ContextSwitches(const std::filesystem::path& task) {
   return total;
 }
 
-}  // namespace
+ProcessUsage UsageOf(const std::filesystem::path& task) {
+  return {std::chrono::nanoseconds(CpuNanoseconds(task)), ContextSwitches(task)};
+}
 
-ProcessUsage ReadProcessUsage(pid_t pid) {
+std::string NameOf(const std::filesystem::path& task) {
+  std::ifstream in(task / "comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+std::filesystem::directory_iterator TasksOf(pid_t pid) {
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code error;
   std::filesystem::directory_iterator entries(tasks, error);
   if (error) throw std::runtime_error("the program " + std::to_string(pid) + " is gone");
+  return entries;
+}
+
+}  // namespace
+
+ProcessUsage ReadProcessUsage(pid_t pid) {
   ProcessUsage usage;
-  for (const auto& task : entries) {
-    usage.cpuTime += std::chrono::nanoseconds(CpuNanoseconds(task.path()));
-    usage.contextSwitches += ContextSwitches(task.path());
+  for (const auto& task : TasksOf(pid)) {
+    const ProcessUsage thread = UsageOf(task.path());
+    usage.cpuTime += thread.cpuTime;
+    usage.contextSwitches += thread.contextSwitches;
   }
   return usage;
+}
+
+std::vector<ThreadUsage> ReadThreadUsage(pid_t pid) {
+  std::vector<ThreadUsage> threads;
+  for (const auto& task : TasksOf(pid)) {
+    threads.push_back({static_cast<pid_t>(std::stoi(task.path().filename().string())),
+                       NameOf(task.path()), UsageOf(task.path())});
+  }
+  return threads;
 }
 
 ProcessUsage operator-(const ProcessUsage& later, const ProcessUsage& earlier) {

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // What a running program has used so far, summed over all its threads.
 struct ProcessUsage {
@@ -16,5 +18,15 @@ struct ProcessUsage {
 
 // Throws when the program is gone.
 ProcessUsage ReadProcessUsage(pid_t pid);
+
+// One thread of a running program, named as the kernel names it (comm).
+struct ThreadUsage {
+  pid_t tid = 0;
+  std::string name;
+  ProcessUsage usage;
+};
+
+// Every thread the program has now; throws when the program is gone.
+std::vector<ThreadUsage> ReadThreadUsage(pid_t pid);
 
 ProcessUsage operator-(const ProcessUsage& later, const ProcessUsage& earlier);
