@@ -15,13 +15,16 @@ namespace {
 // player stays silent for a while instead of trying again on every cue.
 constexpr std::chrono::seconds kReopenDelay{30};
 
-// About 12 ms at kSampleRate. A cue waits behind what SDL has already handed
-// the sound server, a buffer or two: with 1024 frames a press on the board
-// took about 33 ms to be heard, with 256 about 9 ms (bench_sound). But SDL
-// asks the server for no more than one buffer ahead, and 256 frames broke
-// cues up on a loaded machine (heard in the sound server test under the
-// sanitizers); 512 stays whole there.
-constexpr Uint16 kDeviceBufferFrames = 512;
+// About 9 ms at kSampleRate. A cue waits behind what SDL has already handed
+// the sound server, about one and a half buffers: a press on the board was
+// heard after 33 ms with 1024 frames, 16.3 with 512, 14.3 with 441, 12.5 with
+// 400, 13.1 with 384 (runs spread by a millisecond) and 8 to 9 with 256
+// (bench_sound, medians). SDL asks the server to hold no more than one
+// buffer ahead, so too small a buffer breaks cues up on a loaded machine:
+// with two busy loops on every CPU (scripts/sound-under-load) 256 frames
+// broke a cue in 2 to 4 of 4 games, 384 to 512 in none of 4, nor of 6 with
+// three loops. SDL passes any size through, a power of two or not.
+constexpr Uint16 kDeviceBufferFrames = 400;
 
 // A cue name becomes a file name; anything that could leave the program
 // directory or name a drive never reaches the file system.
