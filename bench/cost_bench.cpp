@@ -3,8 +3,9 @@
 // outside. Idle (timer stopped, window shown) on the offscreen platform and
 // under Xvfb, before and after a game; cutting under Xvfb, with the pointer
 // and the button driven through XTest as a player's mouse would, beside the
-// floor program on an Xvfb of its own, driven by the same loop over the same
-// 10 s.
+// floor program and the floor doing the game's output (tenths of a second on
+// the label, marks, cursor and knocks), each on an Xvfb of its own, all three
+// driven by the same loop over the same 10 s.
 //
 // Usage: bench_cost <game> <floor> <runs>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -26,6 +28,7 @@
 #include "measured_process.h"
 #include "process_usage.h"
 #include "report.h"
+#include "sound/sdl_cues_module.h"
 #include "statistics.h"
 #include "tests/xvfb/x_connection.h"
 #include "tests/xvfb/x_window.h"
@@ -198,19 +201,21 @@ struct Floor {
 };
 
 struct Cutting {
-  ThreadCosts game, floor;
+  ThreadCosts game, floor, output;
 };
 
-// Game and floor over the same 10 s, each on its own X server, the same
-// moves and presses sent to both by one loop.
-Cutting CutBoth(pid_t game, Driven gameWindow, const Floor& floor) {
+// Game, floor and the floor doing the game's output over the same 10 s, each
+// on its own X server, the same moves and presses sent to all by one loop.
+Cutting CutAll(pid_t game, Driven gameWindow, const Floor& floor, const Floor& output) {
   const std::vector<ThreadUsage> gameBefore = ReadThreadUsage(game);
   const std::vector<ThreadUsage> floorBefore = ReadThreadUsage(floor.pid);
-  Cut({gameWindow, floor.window}, Clock::now() + measured);
+  const std::vector<ThreadUsage> outputBefore = ReadThreadUsage(output.pid);
+  Cut({gameWindow, floor.window, output.window}, Clock::now() + measured);
   const std::vector<ThreadUsage> gameAfter = ReadThreadUsage(game);
   const std::vector<ThreadUsage> floorAfter = ReadThreadUsage(floor.pid);
-  return {CostsByRole(game, gameBefore, gameAfter),
-          CostsByRole(floor.pid, floorBefore, floorAfter)};
+  const std::vector<ThreadUsage> outputAfter = ReadThreadUsage(output.pid);
+  return {CostsByRole(game, gameBefore, gameAfter), CostsByRole(floor.pid, floorBefore, floorAfter),
+          CostsByRole(output.pid, outputBefore, outputAfter)};
 }
 
 struct GameRun {
@@ -219,11 +224,11 @@ struct GameRun {
 };
 
 // Beside an idle game on the offscreen platform, the game under Xvfb: idle,
-// then F2 and, once the countdown is over, 10 s of cutting beside the floor;
-// then past the goal, and idle again once the result has been shown and the
-// game reset.
+// then F2 and, once the countdown is over, 10 s of cutting beside the floor
+// and the floor doing the game's output; then past the goal, and idle again
+// once the result has been shown and the game reset.
 GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
-                 const std::string& game, const Floor& floor) {
+                 const std::string& game, const Floor& floor, const Floor& output) {
   MeasuredProcess offscreen({game}, EnvironmentWith({"QT_QPA_PLATFORM=offscreen"}));
   MeasuredProcess program({game}, environment);
   const Window window = WaitForFirstFrame(display, title, program, 20s).window;
@@ -234,7 +239,7 @@ GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
   FocusWindow(display, window);
   PressKey(display, XK_F2);
   std::this_thread::sleep_for(countdown);
-  run.cutting = CutBoth(program.pid(), {display, window}, floor);
+  run.cutting = CutAll(program.pid(), {display, window}, floor, output);
   if (MarksShown(display, window) == 0) {
     throw std::runtime_error("the presses left no cut mark: the game did not cut");
   }
@@ -251,8 +256,8 @@ GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
 class FloorProgram {
  public:
   FloorProgram(Display* display, const std::vector<std::string>& environment,
-               const std::string& floor)
-      : display_(display), program_({floor, "--board"}, environment) {
+               const std::vector<std::string>& command)
+      : display_(display), program_(command, environment) {
     window_ = WaitForFirstFrame(display, "Tessavond floor", program_, 20s).window;
     WaitUntilQuiet(program_.pid());
     FocusWindow(display, window_);
@@ -292,13 +297,16 @@ std::string SignedPercent(double milliseconds) {
 // What the cutting runs gave, each figure a list of one per run.
 struct CuttingFigures {
   std::vector<double> gameCpuMs, floorCpuMs, aboveFloorMs, gameWakeUps, floorWakeUps;
+  std::vector<double> outputAboveFloorMs, gameAboveOutputMs;
   std::map<Role, std::vector<double>> threadCpuMs, threadWakeUps;
 
   void add(const Cutting& run) {
-    const Cost game = Total(run.game), floor = Total(run.floor);
+    const Cost game = Total(run.game), floor = Total(run.floor), output = Total(run.output);
     gameCpuMs.push_back(game.cpuMs);
     floorCpuMs.push_back(floor.cpuMs);
     aboveFloorMs.push_back(game.cpuMs - floor.cpuMs);
+    outputAboveFloorMs.push_back(output.cpuMs - floor.cpuMs);
+    gameAboveOutputMs.push_back(game.cpuMs - output.cpuMs);
     gameWakeUps.push_back(static_cast<double>(game.wakeUps));
     floorWakeUps.push_back(static_cast<double>(floor.wakeUps));
     for (const Role role : kRoles) {
@@ -309,6 +317,15 @@ struct CuttingFigures {
     }
   }
 };
+
+// A median of per-run differences, with the least and the most of them:
+// "+ 0.62 % of a core (61.6 ms; runs 58.0 to 75.0 ms)".
+std::string DescribeDifference(const std::vector<double>& milliseconds) {
+  const double median = Median(milliseconds);
+  const auto [least, most] = std::minmax_element(milliseconds.begin(), milliseconds.end());
+  return SignedPercent(median) + " of a core (" + Fixed(median, 1) + " ms; runs " +
+         Fixed(*least, 1) + " to " + Fixed(*most, 1) + " ms)";
+}
 
 // "main 140.2 ms 1500, xcb reader 50.1 ms 2000, all 190.3 ms 3500 wake-ups".
 std::string DescribeThreads(const ThreadCosts& costs) {
@@ -331,6 +348,7 @@ std::string DescribeRun(int run, const GameRun& gameRun) {
          ", after a game " + Milliseconds(gameRun.idleAfterGame.cpuMs) + " " +
          std::to_string(gameRun.idleAfterGame.wakeUps) + "; cutting, both at once: game " +
          DescribeThreads(cutting.game) + "; floor " + DescribeThreads(cutting.floor) +
+         "; floor doing the game's output " + DescribeThreads(cutting.output) +
          "; game above the floor " +
          Milliseconds(Total(cutting.game).cpuMs - Total(cutting.floor).cpuMs) + "\n";
 }
@@ -346,14 +364,17 @@ void PrintCuttingRows(const CuttingFigures& figures, int runs) {
             Row::Verdict::Info});
   PrintRow({"cutting 10 s, Xvfb: floor CPU, same moves and presses" + of,
             CpuOfCutting(Median(figures.floorCpuMs)), "", Row::Verdict::Info});
-  const double above = Median(figures.aboveFloorMs);
-  const auto [least, most] =
-      std::minmax_element(figures.aboveFloorMs.begin(), figures.aboveFloorMs.end());
-  PrintRow({"cutting 10 s, Xvfb: game CPU above the floor, both at once (median of " +
-                std::to_string(runs) + " runs' differences)",
-            SignedPercent(above) + " of a core (" + Fixed(above, 1) + " ms; runs " +
-                Fixed(*least, 1) + " to " + Fixed(*most, 1) + " ms)",
-            "<= + 0.5 % of a core", VerdictOf(above <= cuttingCpuAboveFloorMs)});
+  const std::string differences = " (median of " + std::to_string(runs) + " runs' differences)";
+  PrintRow({"cutting 10 s, Xvfb: game CPU above the floor, both at once" + differences,
+            DescribeDifference(figures.aboveFloorMs), "<= + 0.5 % of a core",
+            VerdictOf(Median(figures.aboveFloorMs) <= cuttingCpuAboveFloorMs)});
+  PrintRow(
+      {"cutting 10 s, Xvfb: the game's output alone (tenths on the label, marks, cursor, "
+       "knocks) above the floor, all at once" +
+           differences,
+       DescribeDifference(figures.outputAboveFloorMs), "", Row::Verdict::Info});
+  PrintRow({"cutting 10 s, Xvfb: game CPU above its output alone, all at once" + differences,
+            DescribeDifference(figures.gameAboveOutputMs), "", Row::Verdict::Info});
   std::string byThread;
   for (const Role role : kRoles) {
     if (!byThread.empty()) byThread += "; ";
@@ -370,18 +391,25 @@ void PrintCuttingRows(const CuttingFigures& figures, int runs) {
 void Run(const std::string& game, const std::string& floor, int runs) {
   XvfbServer gameServer(1024, 768, 24);
   XvfbServer floorServer(1024, 768, 24);
+  XvfbServer outputServer(1024, 768, 24);
   XConnection gameX(gameServer.display());
   XConnection floorX(floorServer.display());
+  XConnection outputX(outputServer.display());
+  const std::string soundModule =
+      (std::filesystem::path(game).parent_path() / sound::kSdlCuesModuleName).string();
   const auto environmentOn = [](const XvfbServer& server) {
     return EnvironmentWith({"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"});
   };
   Costs offscreenIdle, idle, idleAfterGame;
   CuttingFigures cutting;
   for (int run = 0; run < runs; ++run) {
-    FloorProgram floorProgram(floorX.get(), environmentOn(floorServer), floor);
-    const GameRun gameRun =
-        PlayGame(gameX.get(), environmentOn(gameServer), game, floorProgram.floor());
+    FloorProgram floorProgram(floorX.get(), environmentOn(floorServer), {floor, "--board"});
+    FloorProgram outputProgram(outputX.get(), environmentOn(outputServer),
+                               {floor, "--required", soundModule});
+    const GameRun gameRun = PlayGame(gameX.get(), environmentOn(gameServer), game,
+                                     floorProgram.floor(), outputProgram.floor());
     floorProgram.close();
+    outputProgram.close();
     offscreenIdle.add(gameRun.offscreenIdle);
     idle.add(gameRun.idle);
     idleAfterGame.add(gameRun.idleAfterGame);
