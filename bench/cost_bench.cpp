@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -80,9 +79,10 @@ Cost CostOf(const ProcessUsage& used) {
   return {std::chrono::duration<double, std::milli>(used.cpuTime).count(), used.contextSwitches};
 }
 
-Cost Measure(pid_t pid, const std::function<void(Clock::time_point)>& during) {
+// One program over 10 s.
+Cost MeasureIdle(pid_t pid) {
   const ProcessUsage before = ReadProcessUsage(pid);
-  during(Clock::now() + measured);
+  std::this_thread::sleep_for(measured);
   return CostOf(ReadProcessUsage(pid) - before);
 }
 
@@ -94,8 +94,6 @@ std::pair<Cost, Cost> MeasureIdle(pid_t first, pid_t second) {
   return {CostOf(ReadProcessUsage(first) - firstBefore),
           CostOf(ReadProcessUsage(second) - secondBefore)};
 }
-
-void Wait(Clock::time_point until) { std::this_thread::sleep_until(until); }
 
 // Start-up is over once the program has used no CPU for half a second, or
 // after 3 s whatever it does.
@@ -245,7 +243,7 @@ GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
   }
   MoveOverBoard(display, window, pastTheGoal, knifeY);
   std::this_thread::sleep_for(resultAndReset);
-  run.idleAfterGame = Measure(program.pid(), Wait);
+  run.idleAfterGame = MeasureIdle(program.pid());
   RequestClose(display, window);
   program.waitForEnd(10s);
   return run;
@@ -346,7 +344,7 @@ std::string DescribeRun(int run, const GameRun& gameRun) {
          std::to_string(gameRun.offscreenIdle.wakeUps) + " wake-ups, Xvfb " +
          Milliseconds(gameRun.idle.cpuMs) + " " + std::to_string(gameRun.idle.wakeUps) +
          ", after a game " + Milliseconds(gameRun.idleAfterGame.cpuMs) + " " +
-         std::to_string(gameRun.idleAfterGame.wakeUps) + "; cutting, both at once: game " +
+         std::to_string(gameRun.idleAfterGame.wakeUps) + "; cutting, all at once: game " +
          DescribeThreads(cutting.game) + "; floor " + DescribeThreads(cutting.floor) +
          "; floor doing the game's output " + DescribeThreads(cutting.output) +
          "; game above the floor " +
