@@ -39,26 +39,26 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto measured = 10s;
-constexpr double idleCpuLimitMs = 5;
+constexpr auto kMeasured = 10s;
+constexpr double kIdleCpuLimitMs = 5;
 // Above what the toolkit alone costs under the same mouse: 0.5 % of one core
 // over 10 s.
-constexpr double cuttingCpuAboveFloorMs = 50;
-constexpr const char* title = "Vorzen!!Tessavond";
+constexpr double kCuttingCpuAboveFloorMs = 50;
+constexpr const char* kTitle = "Vorzen!!Tessavond";
 // From F2 to half a second after "GO!!"; from the goal past the score to the reset.
-constexpr auto countdown = 4500ms;
-constexpr auto resultAndReset = 10s;
+constexpr auto kCountdown = 4500ms;
+constexpr auto kResultAndReset = 10s;
 
 // Where the knife works on the board: left of the long green onion's goal
 // line at x = 200.
-constexpr double knifeFrom = 40, knifeTo = 190, knifeY = 44;
-constexpr double pastTheGoal = 210;
+constexpr double kKnifeFrom = 40, kKnifeTo = 190, kKnifeY = 44;
+constexpr double kPastTheGoal = 210;
 // A move every 10 ms, as a mouse reports while it moves.
-constexpr auto moveEvery = 10ms;
-constexpr int movesPerPress = 20;
+constexpr auto kMoveEvery = 10ms;
+constexpr int kMovesPerPress = 20;
 // Below the onion, where a mark shows on the bare board.
-constexpr int markProbeY = 70;
-constexpr Rgb markColour{255, 0, 0};
+constexpr int kMarkProbeY = 70;
+constexpr Rgb kMarkColour{255, 0, 0};
 
 struct Cost {
   double cpuMs = 0;
@@ -82,7 +82,7 @@ Cost CostOf(const ProcessUsage& used) {
 // One program over 10 s.
 Cost MeasureIdle(pid_t pid) {
   const ProcessUsage before = ReadProcessUsage(pid);
-  std::this_thread::sleep_for(measured);
+  std::this_thread::sleep_for(kMeasured);
   return CostOf(ReadProcessUsage(pid) - before);
 }
 
@@ -90,7 +90,7 @@ Cost MeasureIdle(pid_t pid) {
 std::pair<Cost, Cost> MeasureIdle(pid_t first, pid_t second) {
   const ProcessUsage firstBefore = ReadProcessUsage(first);
   const ProcessUsage secondBefore = ReadProcessUsage(second);
-  std::this_thread::sleep_for(measured);
+  std::this_thread::sleep_for(kMeasured);
   return {CostOf(ReadProcessUsage(first) - firstBefore),
           CostOf(ReadProcessUsage(second) - secondBefore)};
 }
@@ -117,15 +117,15 @@ struct Driven {
 // Sweeps the knife to and fro over the board and cuts every 20th move, in
 // every window at the same step.
 void Cut(const std::vector<Driven>& windows, Clock::time_point until) {
-  double x = knifeFrom, step = 3;
+  double x = kKnifeFrom, step = 3;
   int moves = 0;
-  for (auto next = Clock::now(); next < until; next += moveEvery) {
+  for (auto next = Clock::now(); next < until; next += kMoveEvery) {
     std::this_thread::sleep_until(next);
-    if (x + step > knifeTo || x + step < knifeFrom) step = -step;
+    if (x + step > kKnifeTo || x + step < kKnifeFrom) step = -step;
     x += step;
-    const bool press = ++moves % movesPerPress == 0;
+    const bool press = ++moves % kMovesPerPress == 0;
     for (const Driven& driven : windows) {
-      MoveOverBoard(driven.display, driven.window, x, knifeY);
+      MoveOverBoard(driven.display, driven.window, x, kKnifeY);
       if (press) ClickLeft(driven.display);
     }
   }
@@ -134,9 +134,9 @@ void Cut(const std::vector<Driven>& windows, Clock::time_point until) {
 int MarksShown(Display* display, Window window) {
   const Rect row =
       InWindow(display, window,
-               {kBoardInsideX, kBoardInsideY + markProbeY, static_cast<int>(knifeTo) + 1, 1});
+               {kBoardInsideX, kBoardInsideY + kMarkProbeY, static_cast<int>(kKnifeTo) + 1, 1});
   const Picture picture = GrabArea(display, window, row);
-  return static_cast<int>(std::count(picture.pixels.begin(), picture.pixels.end(), markColour));
+  return static_cast<int>(std::count(picture.pixels.begin(), picture.pixels.end(), kMarkColour));
 }
 
 // The game's threads by what they do: the main thread runs the game and
@@ -208,7 +208,7 @@ Cutting CutAll(pid_t game, Driven gameWindow, const Floor& floor, const Floor& o
   const std::vector<ThreadUsage> gameBefore = ReadThreadUsage(game);
   const std::vector<ThreadUsage> floorBefore = ReadThreadUsage(floor.pid);
   const std::vector<ThreadUsage> outputBefore = ReadThreadUsage(output.pid);
-  Cut({gameWindow, floor.window, output.window}, Clock::now() + measured);
+  Cut({gameWindow, floor.window, output.window}, Clock::now() + kMeasured);
   const std::vector<ThreadUsage> gameAfter = ReadThreadUsage(game);
   const std::vector<ThreadUsage> floorAfter = ReadThreadUsage(floor.pid);
   const std::vector<ThreadUsage> outputAfter = ReadThreadUsage(output.pid);
@@ -229,20 +229,20 @@ GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
                  const std::string& game, const Floor& floor, const Floor& output) {
   MeasuredProcess offscreen({game}, EnvironmentWith({"QT_QPA_PLATFORM=offscreen"}));
   MeasuredProcess program({game}, environment);
-  const Window window = WaitForFirstFrame(display, title, program, 20s).window;
+  const Window window = WaitForFirstFrame(display, kTitle, program, 20s).window;
   WaitUntilQuiet(offscreen.pid());
   WaitUntilQuiet(program.pid());
   GameRun run;
   std::tie(run.offscreenIdle, run.idle) = MeasureIdle(offscreen.pid(), program.pid());
   FocusWindow(display, window);
   PressKey(display, XK_F2);
-  std::this_thread::sleep_for(countdown);
+  std::this_thread::sleep_for(kCountdown);
   run.cutting = CutAll(program.pid(), {display, window}, floor, output);
   if (MarksShown(display, window) == 0) {
     throw std::runtime_error("the presses left no cut mark: the game did not cut");
   }
-  MoveOverBoard(display, window, pastTheGoal, knifeY);
-  std::this_thread::sleep_for(resultAndReset);
+  MoveOverBoard(display, window, kPastTheGoal, kKnifeY);
+  std::this_thread::sleep_for(kResultAndReset);
   run.idleAfterGame = MeasureIdle(program.pid());
   RequestClose(display, window);
   program.waitForEnd(10s);
@@ -276,7 +276,7 @@ class FloorProgram {
 void PrintIdleRows(const char* where, const Costs& idle, int runs) {
   const double cpu = Median(idle.cpuMs);
   PrintRow({std::string("idle 10 s, ") + where + ": CPU (median of " + std::to_string(runs) + ")",
-            Milliseconds(cpu), "< 5 ms", VerdictOf(cpu < idleCpuLimitMs)});
+            Milliseconds(cpu), "< 5 ms", VerdictOf(cpu < kIdleCpuLimitMs)});
   PrintRow(
       {std::string("idle 10 s, ") + where + ": wake-ups (most of " + std::to_string(runs) + ")",
        std::to_string(idle.mostWakeUps), "0 (no timer wake-ups)",
@@ -365,7 +365,7 @@ void PrintCuttingRows(const CuttingFigures& figures, int runs) {
   const std::string differences = " (median of " + std::to_string(runs) + " runs' differences)";
   PrintRow({"cutting 10 s, Xvfb: game CPU above the floor, both at once" + differences,
             DescribeDifference(figures.aboveFloorMs), "<= + 0.5 % of a core",
-            VerdictOf(Median(figures.aboveFloorMs) <= cuttingCpuAboveFloorMs)});
+            VerdictOf(Median(figures.aboveFloorMs) <= kCuttingCpuAboveFloorMs)});
   PrintRow(
       {"cutting 10 s, Xvfb: the game's output alone (tenths on the label, marks, cursor, "
        "knocks) above the floor, all at once" +

@@ -31,34 +31,34 @@
 
 namespace {
 
-constexpr QSize clientSize(324, 275);
-constexpr QRect labelBox(24, 240, 273, 25);
-constexpr QRect boardBox(24, 112, 273, 89);
+constexpr QSize kClientSize(324, 275);
+constexpr QRect kLabelBox(24, 240, 273, 25);
+constexpr QRect kBoardBox(24, 112, 273, 89);
 // The game's board, the long green onion's white body on it where the marks
 // fall, the marks, and the game's clock.
-constexpr QColor boardColour(192, 192, 255);
-constexpr QRect onionBody(40, 40, 168, 8);
-constexpr int markTop = 8, markBottom = 80;
-constexpr int tickMilliseconds = 100;
+constexpr QColor kBoardColour(192, 192, 255);
+constexpr QRect kOnionBody(40, 40, 168, 8);
+constexpr int kMarkTop = 8, kMarkBottom = 80;
+constexpr int kTickMilliseconds = 100;
 
 class Face final : public QWidget {
  public:
   void setLabel(const QString& text) {
     label_ = text;
-    update(labelBox);
+    update(kLabelBox);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(128, 128, 255));
-    painter.fillRect(labelBox, QColor(69, 69, 69));
+    painter.fillRect(kLabelBox, QColor(69, 69, 69));
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(21);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop, label_);
+    painter.drawText(kLabelBox, Qt::AlignHCenter | Qt::AlignTop, label_);
   }
 
  private:
@@ -97,15 +97,15 @@ class CuttingBoard final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), boardColour);
+    painter.fillRect(rect(), kBoardColour);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::white);
-    painter.drawRect(onionBody);
+    painter.drawRect(kOnionBody);
     painter.setPen(Qt::red);
-    for (const int x : marks_) painter.drawLine(x, markTop, x, markBottom);
+    for (const int x : marks_) painter.drawLine(x, kMarkTop, x, kMarkBottom);
   }
   void mouseMoveEvent(QMouseEvent*) override {
-    if (!clock_.isActive()) clock_.start(tickMilliseconds);
+    if (!clock_.isActive()) clock_.start(kTickMilliseconds);
     if (!pressed_) return;
     pressed_ = false;
     setCursor(knifeUp_);
@@ -113,7 +113,7 @@ class CuttingBoard final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     const int x = static_cast<int>(event->position().x());
     marks_.push_back(x);
-    update(x - 1, markTop - 1, 3, markBottom - markTop + 3);
+    update(x - 1, kMarkTop - 1, 3, kMarkBottom - kMarkTop + 3);
     pressed_ = true;
     setCursor(knifeDown_);
     player_->play("don");
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     window.menuBar()->addMenu(QString::fromUtf8(title))->addAction(QStringLiteral("-"));
   }
   auto* face = new Face;
-  face->setFixedSize(clientSize);
+  face->setFixedSize(kClientSize);
   QWidget* board = nullptr;
   if (const qsizetype required = arguments.indexOf(QStringLiteral("--required")); required > 0) {
     if (required + 1 == arguments.size()) {
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     board = new QWidget(face);
   }
   if (board != nullptr) {
-    board->setGeometry(boardBox);
+    board->setGeometry(kBoardBox);
     board->setMouseTracking(true);
   }
   window.setCentralWidget(face);
