@@ -25,8 +25,11 @@ namespace {
 class PaintedText final : public QAccessibleInterface {
  public:
   PaintedText(const Label& label, const Surface& surface, QAccessible::Role role)
-      : label_(label), widget_(surface.widget()), originX_(surface.originX()),
-        originY_(surface.originY()), role_(role) {
+      : label_(label),
+        widget_(surface.widget()),
+        originX_(surface.originX()),
+        originY_(surface.originY()),
+        role_(role) {
     // A notification is there only from its announcement on.
     shown = role != QAccessible::Notification;
   }
@@ -38,9 +41,7 @@ class PaintedText final : public QAccessibleInterface {
 
   bool isValid() const override { return !widget_.isNull(); }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override {
-    return widget_ ? widget_->window()->windowHandle() : nullptr;
-  }
+  QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override {
     return QAccessible::queryAccessibleInterface(widget_.data());
   }
@@ -107,7 +108,8 @@ std::vector<const Label*> ReadLabels(const Surface& surface) {
   for (const Drawable* item : surface.items()) {
     const auto* label = dynamic_cast<const Label*>(item);
     if (!label || !label->Visible()) continue;
-    std::erase_if(labels, [&](const Label* behind) { return behind->Caption() == label->Caption(); });
+    std::erase_if(labels,
+                  [&](const Label* behind) { return behind->Caption() == label->Caption(); });
     labels.push_back(label);
   }
   return labels;
