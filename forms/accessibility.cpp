@@ -191,11 +191,11 @@ QAccessibleInterface* InterfaceFor(const QString& className, QObject* object) {
 }  // namespace
 
 void ExposeSurface(QWidget& widget, const Surface& surface) {
-  static const bool installed = [] {
+  static bool factoryInstalled = false;
+  if (!factoryInstalled) {
     QAccessible::installFactory(InterfaceFor);
-    return true;
-  }();
-  (void)installed;
+    factoryInstalled = true;
+  }
   ExposedSurfaces()[&widget] = &surface;
   QObject::connect(&widget, &QObject::destroyed,
                    [object = &widget] { ExposedSurfaces().erase(object); });

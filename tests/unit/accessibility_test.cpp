@@ -32,6 +32,7 @@ Children ChildrenOf(QWidget* widget) {
 std::vector<std::string> WindowsRead() {
   QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
   std::vector<std::string> windows;
+  windows.reserve(static_cast<std::size_t>(application->childCount()));
   for (int i = 0; i < application->childCount(); ++i) {
     windows.push_back(application->child(i)->text(QAccessible::Name).toStdString());
   }
