@@ -14,7 +14,8 @@ class Surface;
 // The widget's visible labels become static texts among its children, named
 // by their captions, in reading order (top to bottom, then left to right). A
 // caption drawn again at the front, as the layered titles are, is read once.
-// Also hides the windows that are not shown from readers.
+// The first call also keeps every window that is not shown out of readers'
+// sight, as it is out of the player's.
 void ExposeSurface(QWidget& widget, const Surface& surface);
 
 // The label's caption changed: a reader that shows it learns the new name.
