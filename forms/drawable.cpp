@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "forms/accessibility.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
 
@@ -14,6 +15,7 @@ void Surface::attach(QWidget* widget, int originX, int originY) {
   widget_ = widget;
   originX_ = originX;
   originY_ = originY;
+  ExposeSurface(*widget, *this);
 }
 
 void Surface::add(Drawable& item) { order_.push_back(&item); }

@@ -30,6 +30,12 @@ class Surface {
   // Asks for the given area to be painted again, and nothing more.
   void invalidate(const Box& area) const;
 
+  // Back to front.
+  const std::vector<Drawable*>& items() const { return order_; }
+  QWidget* widget() const { return widget_; }
+  int originX() const { return originX_; }
+  int originY() const { return originY_; }
+
  private:
   std::vector<Drawable*> order_;
   QWidget* widget_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "forms/accessibility.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
 
@@ -22,10 +23,17 @@ Label::Label(const Label& pattern, int index)
   startHidden();
 }
 
+Label::~Label() { ForgetLabel(*this); }
+
 void Label::setCaption(std::string caption) {
-  if (caption != caption_) change([&] { caption_ = std::move(caption); });
+  if (caption != caption_) {
+    change([&] { caption_ = std::move(caption); });
+    CaptionChanged(*this);
+  }
   CurrentObserver().captionSet(*this);
 }
+
+void Label::Announce() { AnnounceCaption(*this, surface()); }
 
 void Label::setBox(Box box) {
   change([&] { box_ = box; });

@@ -12,9 +12,12 @@ class Label final : public Drawable {
  public:
   Label(Surface& surface, std::string name, int index = -1);
   Label(const Label& pattern, int index);
+  ~Label() override;
 
   const std::string& Caption() const { return caption_; }
   void setCaption(std::string caption);
+  // Tells a screen reader the caption shown now, to be spoken at once.
+  void Announce();
 
   void setBox(Box box);
   void setForeColor(Color color);

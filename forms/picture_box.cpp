@@ -197,6 +197,10 @@ void PictureBox::setBackColor(Color color) {
   widgets_->board->update();
 }
 
+void PictureBox::setAccessibleName(const std::string& name) {
+  widgets_->board->setAccessibleName(toQString(name));
+}
+
 double PictureBox::Width() const { return widgets_->board->width(); }
 double PictureBox::Height() const { return widgets_->board->height(); }
 double PictureBox::ScaleWidth() const { return widgets_->board->width() - 2 * kFrameWidth; }

@@ -34,6 +34,8 @@ class PictureBox {
   // Position and outer size, frame included, in the form's client pixels.
   void setBox(Box outer);
   void setBackColor(Color color);
+  // What a screen reader calls it.
+  void setAccessibleName(const std::string& name);
   double Width() const;
   double Height() const;
   double ScaleWidth() const;

@@ -62,10 +62,18 @@ void TextBox::setText(std::string text) {
   widgets_->rest = text_;
   widgets_->edit->clear();
   widgets_->placeMore();
+  // The caret goes with the text put in: back to the start, where the view
+  // is, so that reading and paging begin at the top. Later pieces go in
+  // behind it.
+  widgets_->edit->moveCursor(QTextCursor::Start);
   CurrentObserver().textSet(*this);
 }
 
 void TextBox::setFont(const Font& font) { widgets_->edit->setFont(ToQFont(font)); }
+
+void TextBox::setAccessibleName(const std::string& name) {
+  widgets_->edit->setAccessibleName(toQString(name));
+}
 
 void TextBox::Move(int left, int top, int width, int height) {
   widgets_->edit->setGeometry(left, top, width, height);

@@ -25,6 +25,8 @@ class TextBox {
   // Line ends are CR LF in the text, as the box keeps it.
   void setText(std::string text);
   void setFont(const Font& font);
+  // What a screen reader calls it.
+  void setAccessibleName(const std::string& name);
   void Move(int left, int top, int width, int height);
   Box box() const;
 

@@ -57,6 +57,7 @@ void Form1::mnuGameStart_Click() {
   GameState = Countdown;
   WaitCount = 4;
   Label1.setCaption("Are you ready?");
+  Label1.Announce();
   Timer1.setInterval(1000);
 }
 
@@ -79,11 +80,13 @@ void Form1::Timer1_Timer() {
         Timer1.setInterval(100);
         Label1.setCaption("GO!!");
       }
+      Label1.Announce();
       break;
     case Cutting:
       if (TimeCount >= 200) {
         SoundPlay("bu");
         Label1.setCaption("制限時間を超過しました!");
+        Label1.Announce();
         GameState = ShowingResult;
         WaitCount = 6;
         Timer1.setInterval(1000);

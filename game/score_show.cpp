@@ -22,4 +22,5 @@ void Form1::ScoreShow() {
     SoundPlay("gyu");
   }
   Label1.setCaption("Score=" + game::SignedNumberText(Score) + suffix);
+  Label1.Announce();
 }

@@ -59,6 +59,7 @@ frmHelpDoc::frmHelpDoc(forms::Form& mainWindow) : mainWindow_(mainWindow) {
   // IPAGothic, a Japanese Gothic face, stands in for "System".
   Text1.setFont({.family = "IPAGothic", .pointSize = 13.5});
   Text1.Move(0, 0, 161, 161);
+  Text1.setAccessibleName("説明");
 
   Me.onResize = [this] { Form_Resize(); };
   Me.onUnload = [this] { Form_Unload(); };

@@ -202,6 +202,21 @@ TEST_F(HelpWindow, ScrollsALongLineSidewaysInsteadOfWrapping) {
   EXPECT_TRUE(edit->isReadOnly());
 }
 
+// Reading, by eye or by a screen reader, and paging begin at the top, also
+// in a text long enough to go into the box piece by piece.
+TEST_F(HelpWindow, OpensWithTheCaretAtTheStartAndPagesDownOnePage) {
+  std::string text;
+  for (int line = 0; line < 5000; ++line) text += "line " + std::to_string(line) + "\r\n";
+  writeHelpFile(text);
+  auto* edit = static_cast<QPlainTextEdit*>(open().Text1.widget());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->blockCount() > 5000; })) << "every piece in";
+  EXPECT_EQ(edit->textCursor().position(), 0);
+  EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+  QTest::keyClick(edit, Qt::Key_PageDown);
+  EXPECT_GT(edit->textCursor().blockNumber(), 0);
+  EXPECT_LT(edit->textCursor().blockNumber(), 50) << "one page, not the end";
+}
+
 // The box is the outer size less 200 and 500 twips (13.33 and 33.33
 // pixels), to the nearest pixel.
 TEST_F(HelpWindow, FitsTheBoxToTheWindowsOuterSizeLeavingItWhenTooSmall) {

@@ -1,0 +1,239 @@
+#include "forms/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "forms/drawable.h"
+#include "forms/label.h"
+#include "forms/qt_support.h"
+
+namespace forms {
+
+namespace {
+
+// A text the window paints: the label itself as static text, or what it
+// announced as a notification. It lives as long as its label and stays valid
+// while the widget painting the label does.
+class PaintedText final : public QAccessibleInterface {
+ public:
+  PaintedText(const Label& label, const Surface& surface, QAccessible::Role role)
+      : label_(label),
+        widget_(surface.widget()),
+        originX_(surface.originX()),
+        originY_(surface.originY()),
+        role_(role) {
+    // A notification is there only from its announcement on.
+    shown = role != QAccessible::Notification;
+  }
+
+  bool shown = true;
+  // What a notification says: the caption it announced, kept while the
+  // label moves on.
+  QString announced;
+
+  bool isValid() const override { return !widget_.isNull(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(widget_.data());
+  }
+  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Name) return {};
+    return role_ == QAccessible::Notification ? announced : toQString(label_.Caption());
+  }
+  void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
+  QAccessible::Role role() const override { return role_; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.invisible = !shown || !widget_ || !widget_->isVisible();
+    return state;
+  }
+  QRect rect() const override {
+    if (!widget_) return {};
+    const Box box = label_.bounds();
+    return {widget_->mapToGlobal(QPoint(box.left + originX_, box.top + originY_)),
+            QSize(box.width, box.height)};
+  }
+
+ private:
+  const Label& label_;
+  QPointer<QWidget> widget_;
+  int originX_, originY_;
+  QAccessible::Role role_;
+};
+
+// What readers know of one label, once they have asked.
+struct LabelTexts {
+  PaintedText* text = nullptr;
+  PaintedText* notification = nullptr;
+};
+
+// One user-interface thread: plain maps do.
+std::unordered_map<const Label*, LabelTexts>& KnownLabels() {
+  static std::unordered_map<const Label*, LabelTexts> labels;
+  return labels;
+}
+std::unordered_map<const QObject*, const Surface*>& ExposedSurfaces() {
+  static std::unordered_map<const QObject*, const Surface*> surfaces;
+  return surfaces;
+}
+
+PaintedText* Made(const Label& label, const Surface& surface, QAccessible::Role role) {
+  auto* text = new PaintedText(label, surface, role);
+  QAccessible::registerAccessibleInterface(text);
+  return text;
+}
+
+void Send(PaintedText* text, QAccessible::Event kind) {
+  QAccessibleEvent event(text, kind);
+  QAccessible::updateAccessibility(&event);
+}
+
+// The labels a reader reads, back to front, each caption once: the front copy.
+std::vector<const Label*> ReadLabels(const Surface& surface) {
+  std::vector<const Label*> labels;
+  for (const Drawable* item : surface.items()) {
+    const auto* label = dynamic_cast<const Label*>(item);
+    if (!label || !label->Visible()) continue;
+    std::erase_if(labels,
+                  [&](const Label* behind) { return behind->Caption() == label->Caption(); });
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+// A widget that paints a surface: its child widgets and the surface's texts.
+class SurfaceAccessible final : public QAccessibleWidget {
+ public:
+  SurfaceAccessible(QWidget* widget, const Surface& surface)
+      : QAccessibleWidget(widget), surface_(surface) {}
+
+  int childCount() const override { return static_cast<int>(children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QAccessibleInterface*> all = children();
+    return index >= 0 && index < static_cast<int>(all.size()) ? all[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QAccessibleInterface*> all = children();
+    const auto found = std::find(all.begin(), all.end(), child);
+    return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+  }
+
+ private:
+  std::vector<QAccessibleInterface*> children() const {
+    std::vector<QAccessibleInterface*> all;
+    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+      if (QAccessibleInterface* widget = QAccessibleWidget::child(i)) all.push_back(widget);
+    }
+    for (const Label* label : ReadLabels(surface_)) {
+      LabelTexts& texts = KnownLabels()[label];
+      if (!texts.text) texts.text = Made(*label, surface_, QAccessible::StaticText);
+      all.push_back(texts.text);
+      if (texts.notification && texts.notification->shown) all.push_back(texts.notification);
+    }
+    // A notification has its label's place and stays right after it.
+    std::stable_sort(all.begin(), all.end(), [](QAccessibleInterface* a, QAccessibleInterface* b) {
+      const QRect first = a->rect(), second = b->rect();
+      return std::pair(first.top(), first.left()) < std::pair(second.top(), second.left());
+    });
+    return all;
+  }
+
+  const Surface& surface_;
+};
+
+// The application's windows, but those not shown: a hidden window is not
+// there for a reader, as it is not for the eye.
+class ShownWindows final : public QAccessibleApplication {
+ public:
+  int childCount() const override { return static_cast<int>(shown().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QAccessibleInterface*> windows = shown();
+    return index >= 0 && index < static_cast<int>(windows.size()) ? windows[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QAccessibleInterface*> windows = shown();
+    const auto found = std::find(windows.begin(), windows.end(), child);
+    return found == windows.end() ? -1 : static_cast<int>(found - windows.begin());
+  }
+
+ private:
+  std::vector<QAccessibleInterface*> shown() const {
+    std::vector<QAccessibleInterface*> windows;
+    for (int i = 0; i < QAccessibleApplication::childCount(); ++i) {
+      QAccessibleInterface* window = QAccessibleApplication::child(i);
+      if (window && !window->state().invisible) windows.push_back(window);
+    }
+    return windows;
+  }
+};
+
+QAccessibleInterface* InterfaceFor(const QString& className, QObject* object) {
+  if (object == qApp && className == QLatin1String("QApplication")) return new ShownWindows;
+  const auto exposed = ExposedSurfaces().find(object);
+  if (exposed == ExposedSurfaces().end() || className != QLatin1String("QWidget")) return nullptr;
+  return new SurfaceAccessible(static_cast<QWidget*>(object), *exposed->second);
+}
+
+}  // namespace
+
+void ExposeSurface(QWidget& widget, const Surface& surface) {
+  static bool factoryInstalled = false;
+  if (!factoryInstalled) {
+    QAccessible::installFactory(InterfaceFor);
+    factoryInstalled = true;
+  }
+  ExposedSurfaces()[&widget] = &surface;
+  QObject::connect(&widget, &QObject::destroyed,
+                   [object = &widget] { ExposedSurfaces().erase(object); });
+}
+
+void CaptionChanged(const Label& label) {
+  if (!QAccessible::isActive()) return;
+  const auto known = KnownLabels().find(&label);
+  if (known == KnownLabels().end()) return;
+  LabelTexts& texts = known->second;
+  if (texts.text && texts.text->isValid()) Send(texts.text, QAccessible::NameChanged);
+  PaintedText* notification = texts.notification;
+  if (notification && notification->shown && notification->isValid() &&
+      notification->announced != toQString(label.Caption())) {
+    notification->shown = false;
+    Send(notification, QAccessible::ObjectHide);
+  }
+}
+
+void AnnounceCaption(const Label& label, const Surface& surface) {
+  if (!QAccessible::isActive() || !label.Visible() || !surface.widget()) return;
+  LabelTexts& texts = KnownLabels()[&label];
+  if (!texts.notification) texts.notification = Made(label, surface, QAccessible::Notification);
+  PaintedText* notification = texts.notification;
+  if (!notification->isValid()) return;
+  if (notification->shown) Send(notification, QAccessible::ObjectHide);
+  notification->announced = toQString(label.Caption());
+  notification->shown = true;
+  Send(notification, QAccessible::ObjectShow);
+}
+
+void ForgetLabel(const Label& label) {
+  const auto known = KnownLabels().find(&label);
+  if (known == KnownLabels().end()) return;
+  for (PaintedText* text : {known->second.text, known->second.notification}) {
+    if (text) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(text));
+  }
+  KnownLabels().erase(known);
+}
+
+}  // namespace forms

@@ -1,0 +1,81 @@
+// What a screen reader finds in the windows, asked in the program itself:
+// the same interfaces that the platform's bridge hands to AT-SPI (the test
+// tests/accessibility reads them there, events too).
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/unit/test_support.h"
+#include "ui/frm_about.h"
+
+namespace {
+
+using Children = std::vector<std::pair<QAccessible::Role, std::string>>;
+
+Children ChildrenOf(QWidget* widget) {
+  QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(widget);
+  Children children;
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    children.emplace_back(child->role(), child->text(QAccessible::Name).toStdString());
+    EXPECT_EQ(parent->indexOfChild(child), i);
+    EXPECT_EQ(child->parent(), parent);
+  }
+  return children;
+}
+
+std::vector<std::string> WindowsRead() {
+  QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+  std::vector<std::string> windows;
+  windows.reserve(static_cast<std::size_t>(application->childCount()));
+  for (int i = 0; i < application->childCount(); ++i) {
+    windows.push_back(application->child(i)->text(QAccessible::Name).toStdString());
+  }
+  return windows;
+}
+
+TEST(Accessibility, TheMainWindowReadsItsTitlesOnceTheBoardByNameAndTheStatus) {
+  LoadedMainWindow main;
+  Form1& form = *main.form;
+  const Children expected = {
+      {QAccessible::StaticText, "Vorzen!!"},
+      {QAccessible::StaticText, "Tessavond"},
+      {QAccessible::Client, "まな板"},
+      {QAccessible::StaticText, "ゲームを開始してください。"},
+  };
+  EXPECT_EQ(ChildrenOf(form.Me.client()), expected);
+
+  form.mnuGameStart_Click();
+  EXPECT_EQ(ChildrenOf(form.Me.client()).back(),
+            std::pair(QAccessible::StaticText, std::string("Are you ready?")))
+      << "the name follows the caption";
+}
+
+TEST(Accessibility, AHiddenWindowLeavesTheTreeAndComesBackWhenShown) {
+  LoadedMainWindow main;
+  Form1& form = *main.form;
+  EXPECT_EQ(WindowsRead(), std::vector<std::string>{"Vorzen!!Tessavond"});
+
+  form.mnuHelpOther_Click();
+  const Children about = {
+      {QAccessible::StaticText, "Vorzen!!"},
+      {QAccessible::StaticText, "Tessavond"},
+      {QAccessible::StaticText, "by Malbreck"},
+      {QAccessible::Button, "OK"},
+  };
+  EXPECT_EQ(ChildrenOf(form.About->Me.client()), about);
+  EXPECT_EQ(WindowsRead(), std::vector<std::string>{"About"});
+
+  form.About->Command1_Click();
+  Settle();
+  EXPECT_EQ(WindowsRead(), std::vector<std::string>{"Vorzen!!Tessavond"});
+  form.mnuHelpOther_Click();
+  EXPECT_EQ(ChildrenOf(form.About->Me.client()), about) << "opened afresh";
+}
+
+}  // namespace
