@@ -64,7 +64,6 @@ foreach(side 16 48)
 endforeach()
 add_custom_target(tessavond_icons ALL DEPENDS ${enlarged_icons} ${drawn_icons})
 
-include(cmake/news.cmake)
 configure_file(desktop/metainfo.xml.in
   ${PROJECT_BINARY_DIR}/desktop/${TESSAVOND_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/desktop/${TESSAVOND_APP_ID}.metainfo.xml
