@@ -27,10 +27,10 @@ constexpr const char* kUsage =
 // What Qt's applications read from the command line, with and without a
 // value; Qt takes them with one dash or two.
 const QStringList kQtOptionsWithValue = {
-    "platform",        "platformpluginpath", "platformtheme", "plugin",   "display",
-    "geometry",        "qwindowgeometry",    "qwindowicon",   "qwindowtitle",
-    "session",         "style",              "stylesheet",    "name",     "title",
-    "qmljsdebugger",   "dialogs",            "fontengine"};
+    "platform", "platformpluginpath", "platformtheme", "plugin",       "display",
+    "geometry", "qwindowgeometry",    "qwindowicon",   "qwindowtitle", "session",
+    "style",    "stylesheet",         "name",          "title",        "qmljsdebugger",
+    "dialogs",  "fontengine"};
 const QStringList kQtFlags = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 }  // namespace
@@ -43,14 +43,15 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   const QCommandLineOption help(QStringList{"h", "help"});
   const QCommandLineOption version(QStringList{"v", "version"});
   parser.addOptions({help, version});
-  for (const QString& name : kQtOptionsWithValue) parser.addOption(QCommandLineOption(name, {}, "value"));
+  for (const QString& name : kQtOptionsWithValue)
+    parser.addOption(QCommandLineOption(name, {}, "value"));
   for (const QString& name : kQtFlags) parser.addOption(QCommandLineOption(name));
 
   if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
-    const QString problem = parser.positionalArguments().isEmpty()
-                                ? parser.errorText()
-                                : "Unexpected argument '" + parser.positionalArguments().first() +
-                                      "'.";
+    const QString problem =
+        parser.positionalArguments().isEmpty()
+            ? parser.errorText()
+            : "Unexpected argument '" + parser.positionalArguments().first() + "'.";
     std::fprintf(stderr, "tessavond: %s Try 'tessavond --help'.\n", qPrintable(problem));
     return 2;
   }

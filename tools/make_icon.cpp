@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QTransform>
 #include <QString>
+#include <QTransform>
 #include <cstdio>
 #include <iterator>
 
