@@ -38,7 +38,7 @@ test: build
 	@$(call ctest,$(CTEST_ARGS))
 
 test-setup: build
-	@scripts/install-deps debootstrap
+	@scripts/install-deps debootstrap diffoscope-minimal
 	@echo "test-setup: running the set-up and package tests"
 	@$(call ctest,-L setup)
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "forms/font_configuration.h"
 #include "forms/platform_check.h"
 #include "forms/program.h"
@@ -46,6 +47,7 @@ bool NamesPlatform(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   forms::MarkStartUp("main() entered");
+  if (const auto status = app::AnswerCommandLine(argc, argv)) return *status;
   if (!NamesPlatform(argc, argv)) {
     if (const auto problem = rules::CheckPlatform(forms::CurrentPlatformSetting())) {
       std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);

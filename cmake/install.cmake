@@ -48,7 +48,21 @@ foreach(factor 2 4 8)
   list(APPEND enlarged_icons ${enlarged})
   install(FILES ${enlarged} DESTINATION share/icons/hicolor/${side}x${side}/apps)
 endforeach()
-add_custom_target(tessavond_icons ALL DEPENDS ${enlarged_icons})
+# The sizes menus ask for first are drawn afresh at their side: halving or
+# enlarging by half would blur the pixels.
+set(drawn_icons)
+foreach(side 16 48)
+  set(drawn ${PROJECT_BINARY_DIR}/desktop/icons/${side}x${side}/${TESSAVOND_APP_ID}.png)
+  add_custom_command(OUTPUT ${drawn}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/desktop/icons/${side}x${side}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:make_icon> ${drawn} ${side}
+    DEPENDS make_icon
+    COMMENT "Drawing the icon at ${side} x ${side}"
+    VERBATIM)
+  list(APPEND drawn_icons ${drawn})
+  install(FILES ${drawn} DESTINATION share/icons/hicolor/${side}x${side}/apps)
+endforeach()
+add_custom_target(tessavond_icons ALL DEPENDS ${enlarged_icons} ${drawn_icons})
 
 configure_file(desktop/metainfo.xml.in
   ${PROJECT_BINARY_DIR}/desktop/${TESSAVOND_APP_ID}.metainfo.xml @ONLY)
@@ -56,9 +70,11 @@ install(FILES ${PROJECT_BINARY_DIR}/desktop/${TESSAVOND_APP_ID}.metainfo.xml
   DESTINATION share/metainfo)
 
 # The launcher names the installed program by its absolute path, which is
-# known only when installing: --prefix may differ from the configured one.
+# known only when installing: --prefix may differ from the configured one. A
+# system's install names the link on the PATH, as Debian's games do.
 install(CODE "
   set(TESSAVOND_APP_ID \"${TESSAVOND_APP_ID}\")
+  set(TESSAVOND_ON_PATH \"${TESSAVOND_SYSTEM_INSTALL}\")
   set(TESSAVOND_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${TESSAVOND_PROGRAM_FOLDER}/tessavond\")
   set(TESSAVOND_LAUNCHER_TEMPLATE \"${PROJECT_SOURCE_DIR}/desktop/launcher.desktop.in\")
   set(TESSAVOND_LAUNCHER \"${PROJECT_BINARY_DIR}/desktop/${TESSAVOND_APP_ID}.desktop\")")

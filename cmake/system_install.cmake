@@ -10,7 +10,7 @@ file(CREATE_LINK ../${TESSAVOND_PROGRAM_FOLDER}/tessavond ${system_files}/tessav
 install(FILES ${system_files}/tessavond DESTINATION games)
 
 configure_file(desktop/tessavond.6.in ${system_files}/tessavond.6 @ONLY)
-configure_file(desktop/changelog.in ${system_files}/changelog @ONLY)
+configure_file(${PROJECT_BINARY_DIR}/debian/changelog ${system_files}/changelog COPYONLY)
 foreach(document tessavond.6 changelog)
   add_custom_command(OUTPUT ${system_files}/${document}.gz
     COMMAND gzip -9nfk ${document}

@@ -13,6 +13,10 @@ string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${TESSAVOND_PROGRAM}")
 string(REPLACE "\\" "\\\\" quoted "${quoted}")
 string(REPLACE "%" "%%" quoted "${quoted}")
 set(TESSAVOND_EXEC "\"${quoted}\"")
+if(TESSAVOND_ON_PATH)
+  set(TESSAVOND_EXEC tessavond)
+endif()
 
 configure_file("${TESSAVOND_LAUNCHER_TEMPLATE}" "${TESSAVOND_LAUNCHER}" @ONLY)
-file(INSTALL "${TESSAVOND_LAUNCHER}" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+file(INSTALL "${TESSAVOND_LAUNCHER}" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

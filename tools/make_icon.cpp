@@ -1,5 +1,6 @@
 // Draws the program's icon, a kitchen knife cutting a long kGreen onion, in 32 x
-// 32 pixels and 16 colours on a kTransparent background: make_icon FILE.png
+// 32 pixels and 16 colours on a kTransparent background, or drawn afresh at
+// another side for the desktop's other icon sizes: make_icon FILE.png [SIDE]
 
 #include <QColor>
 #include <QGuiApplication>
@@ -7,13 +8,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QString>
 #include <QTransform>
 #include <cstdio>
 #include <iterator>
 
 namespace {
 
-constexpr int kSide = 32;
+constexpr int kSide = 32;  // the side the picture is drawn for
+constexpr int kLargestSide = 512;
 
 // Every colour of the icon, the kTransparent one first. The picture is drawn
 // without antialiasing.
@@ -77,7 +80,7 @@ void drawOnion(QPainter& painter) {
 // with the handle to the right.
 void drawKnife(QPainter& painter) {
   painter.save();
-  painter.setTransform(QTransform().translate(9, 28).rotate(10));
+  painter.setTransform(QTransform().translate(9, 28).rotate(10), true);
   fill(painter, polygon({{0.5, 0.5}, {0.5, -17.5}, {4.5, -17.5}, {4.5, -4.5}}), kSteel);
   painter.setPen(QPen(kEdge, 1));
   painter.drawLine(QPointF(1.5, -1.5), QPointF(1.5, -16.5));
@@ -117,8 +120,8 @@ QImage indexedIcon(const QImage& drawn) {
   QList<QRgb> table;
   for (const QColor& colour : kPalette) table.push_back(colour.rgba());
   icon.setColorTable(table);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x)
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x)
       icon.setPixel(x, y, static_cast<uint>(paletteIndexOf(drawn.pixel(x, y))));
   }
   return icon;
@@ -128,13 +131,16 @@ QImage indexedIcon(const QImage& drawn) {
 
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
-  if (argc != 2) {
-    std::fputs("usage: make_icon FILE.png\n", stderr);
+  bool isNumber = argc == 2;
+  const int side = argc == 3 ? QString::fromLocal8Bit(argv[2]).toInt(&isNumber) : kSide;
+  if (!isNumber || side < 8 || side > kLargestSide) {
+    std::fprintf(stderr, "usage: make_icon FILE.png [SIDE, 8 to %d]\n", kLargestSide);
     return 2;
   }
-  QImage drawn(kSide, kSide, QImage::Format_ARGB32);
+  QImage drawn(side, side, QImage::Format_ARGB32);
   drawn.fill(kTransparent);
   QPainter painter(&drawn);
+  painter.scale(side / double(kSide), side / double(kSide));
   drawOnion(painter);
   drawKnife(painter);
   painter.end();

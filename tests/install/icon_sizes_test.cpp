@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QSet>
 #include <QString>
 
 namespace {
@@ -29,3 +30,35 @@ TEST_P(EnlargedIcon, IsTheIconWithEveryPixelASquare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSize, EnlargedIcon, ::testing::Values(2, 4, 8));
+
+namespace {
+
+class DrawnIcon : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+// Drawn at its own side, not resampled: no colour but the icon's own, some
+// pixels clear and most of them not.
+TEST_P(DrawnIcon, HasTheIconsColoursOnly) {
+  const int side = GetParam();
+  const QImage icon = QImage(TESSAVOND_ICON).convertToFormat(QImage::Format_ARGB32);
+  QSet<QRgb> colours;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) colours.insert(icon.pixel(x, y));
+  }
+  const QImage drawn = enlargedIcon(side).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(drawn.size(), QSize(side, side));
+  int foreign = 0;
+  int clear = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      if (!colours.contains(drawn.pixel(x, y))) ++foreign;
+      if (qAlpha(drawn.pixel(x, y)) == 0) ++clear;
+    }
+  }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(clear, 0);
+  EXPECT_LT(clear, side * side);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSize, DrawnIcon, ::testing::Values(16, 48));

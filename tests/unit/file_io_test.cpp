@@ -120,9 +120,9 @@ TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
-// A shared install: the folder belongs to someone else and may not be
-// written, the score file may. The player is an ordinary user; run as root,
-// the test runs itself again as nobody over a folder made for it.
+// A shared install: the folder may not be written, the score file may, and
+// CLOSED.TXT may not, not even by its owner. The player is an ordinary user;
+// run as root, the test runs itself again as nobody over a folder made for it.
 constexpr const char* kSharedFolder = "TESSAVOND_TEST_SHARED_FOLDER";
 
 void expectASaveInASharedFolder(const fs::path& dir) {
@@ -145,7 +145,7 @@ TEST(FileIo, ASaveWritesInPlaceWhereOnlyTheFileMayBeWritten) {
   WriteFile(dir / "SCORE.TXT", "old");
   WriteFile(dir / "CLOSED.TXT", "old");
   fs::permissions(dir / "SCORE.TXT", fs::perms(0666));
-  fs::permissions(dir / "CLOSED.TXT", fs::perms(0644));
+  fs::permissions(dir / "CLOSED.TXT", fs::perms(0444));
   fs::permissions(dir, fs::perms(0555));
   if (geteuid() != 0) {
     expectASaveInASharedFolder(dir);
