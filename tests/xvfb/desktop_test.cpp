@@ -612,8 +612,7 @@ std::unique_ptr<ChildProcess> StartGame(const TemporaryFolder& folder, const std
   std::vector<std::string> environment = CurrentEnvironmentWithout(names);
   environment.insert(environment.end(), variables.begin(), variables.end());
   return std::make_unique<ChildProcess>(
-      std::vector<std::string>{"sh", "-c", shell,
-                               (folder.path() / programPath.filename()).string(),
+      std::vector<std::string>{"sh", "-c", shell, (folder.path() / programPath.filename()).string(),
                                folder.path().string()},
       environment);
 }
@@ -659,12 +658,14 @@ TEST_F(DesktopTest, OnAScreenSmallerThanTheWindowItsTopLeftCornerStaysOnIt) {
   Display* x = screen.x.get();
   ASSERT_TRUE(PollUntil(60s, [&] { return FindViewableWindow(x, appTitle).has_value(); }));
   Rect placed{};
-  EXPECT_TRUE(PollUntil(10s, [&] {
-    const std::optional<Window> window = FindViewableWindow(x, appTitle);
-    if (!window) return false;
-    placed = ScreenGeometry(x, TopLevelAncestor(x, *window));
-    return placed.x >= 0 && placed.y >= 0;
-  })) << "placed at (" << placed.x << "," << placed.y << ")";
+  EXPECT_TRUE(PollUntil(10s,
+                        [&] {
+                          const std::optional<Window> window = FindViewableWindow(x, appTitle);
+                          if (!window) return false;
+                          placed = ScreenGeometry(x, TopLevelAncestor(x, *window));
+                          return placed.x >= 0 && placed.y >= 0;
+                        }))
+      << "placed at (" << placed.x << "," << placed.y << ")";
 }
 
 // On 8-bit colour Qt would paint nothing: one line says why, and the
