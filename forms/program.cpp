@@ -57,7 +57,7 @@ std::filesystem::path ProgramDirectory() {
   return programDirectory;
 }
 
-void SetProgramDirectory(std::filesystem::path directory) {
+void SetProgramDirectory(const std::filesystem::path& directory) {
   programDirectory = HeldOpen(directory);
 }
 
