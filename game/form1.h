@@ -97,7 +97,7 @@ class Form1 : public game::GameData {
   void layOutMenus();
   void wireEvents();
   const std::filesystem::path& scoreFile();
-  void saveScore(std::chrono::milliseconds wait);
+  std::optional<std::string> saveScore(std::chrono::milliseconds wait);
   std::string replaceScoreFile();
   void reportSaveFailure(const std::string& failure);
   void savePendingScore();

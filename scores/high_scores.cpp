@@ -1,8 +1,10 @@
 // The best scores: loading and saving their file, and the show and reset
 // commands.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -116,46 +118,45 @@ void Form1::RefreshScore() {
   scoreFileStamp_ = stored.stamp;
 }
 
-void Form1::SaveScore() { saveScore(std::chrono::milliseconds(0)); }
+void Form1::SaveScore() {
+  if (const std::optional<std::string> failure = saveScore(std::chrono::milliseconds(0))) {
+    reportSaveFailure(*failure);
+  }
+}
 
-// A record still waiting for another copy's lock when the program ends.
+// A record still waiting for another copy's lock when the program ends: no
+// window is left to say what became of it, standard error says it.
 void Form1::savePendingScore() {
   if (!scoreSaveRetry_.pending()) return;
-  saveScore(kWaitAtTheEnd);
-  if (scoreSaveRetry_.pending()) {
-    std::fputs(
-        "tessavond: the best scores were not saved: another copy of the game "
-        "kept their folder locked\n",
-        stderr);
-  }
+  const std::optional<std::string> failure = saveScore(kWaitAtTheEnd);
+  if (failure && failure->empty()) return;
+  std::string line = "tessavond: the best scores were not saved: ";
+  line += failure ? *failure : "another copy of the game kept their folder locked";
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::erase(line, '\n');
+  std::fputs((line + "\n").c_str(), stderr);
 }
 
 // The file is read again under the lock and what another copy saved
 // meanwhile is kept; without the lock nothing is replaced, and the save is
-// tried again shortly. A failed save keeps the table and the old file as
-// they were, and says so, once for each cause; a file that cannot be read
-// is not replaced.
-void Form1::saveScore(std::chrono::milliseconds wait) {
-  std::string failure;
-  const bool beside = scoreFile() == forms::ProgramFile("SCORE.TXT");
-  if (scoreFile().empty()) {
-    failure = kNoPlayerFolder;
-  } else if (const forms::FileFailure made =
-                 beside ? forms::FileFailure::None : MakeFolderOf(scoreFile());
-             made != forms::FileFailure::None) {
-    failure = forms::FileFailureText(made);
-  } else {
-    const forms::FolderLock lock(scoreFile().parent_path(), wait);
-    if (lock.failure() != forms::FileFailure::None) {
-      failure = forms::FileFailureText(lock.failure());
-    } else if (!lock.held()) {
-      scoreSaveRetry_.start();
-      return;
-    } else {
-      failure = replaceScoreFile();
+// tried again shortly (nothing, then). A failed save keeps the table and the
+// old file as they were; a file that cannot be read is not replaced. The
+// failure's text, empty when saved.
+std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
+  if (scoreFile().empty()) return std::string(kNoPlayerFolder);
+  if (scoreFile() != forms::ProgramFile("SCORE.TXT")) {
+    if (const forms::FileFailure made = MakeFolderOf(scoreFile());
+        made != forms::FileFailure::None) {
+      return forms::FileFailureText(made);
     }
   }
-  reportSaveFailure(failure);
+  const forms::FolderLock lock(scoreFile().parent_path(), wait);
+  if (lock.failure() != forms::FileFailure::None) return forms::FileFailureText(lock.failure());
+  if (!lock.held()) {
+    scoreSaveRetry_.start();
+    return std::nullopt;
+  }
+  return replaceScoreFile();
 }
 
 // Under the folder's lock: what another copy saved is merged in, then the
@@ -176,8 +177,8 @@ std::string Form1::replaceScoreFile() {
   return {};
 }
 
-// A cause already told is not told again at every record; the reset
-// command clears it, so that the player's own command is always answered.
+// Each cause is told once, not again at every record; the reset command
+// clears it, so that the player's own command is always answered.
 void Form1::reportSaveFailure(const std::string& failure) {
   if (failure == reportedSaveFailure_) return;
   reportedSaveFailure_ = failure;
