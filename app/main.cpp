@@ -1,5 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include "forms/program.h"
 #include "forms/startup_trace.h"
 #include "forms/translations.h"
+#include "forms/windows_taken_away.h"
 #include "game/form1.h"
 #include "sound/device_releasing_player.h"
 
@@ -43,9 +48,38 @@ bool NamesPlatform(int argc, char** argv) {
   });
 }
 
+// Started with a standard stream closed (`2>&-`), the next file opened takes
+// its number: the X connection as descriptor 2 would get every warning
+// written to standard error and the window would hang. Each closed one is
+// taken by /dev/null first.
+void OpenClosedStandardStreams() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (fcntl(stream, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != stream) {
+      dup2(opened, stream);
+      close(opened);
+    }
+  }
+}
+
+// Qt paints nothing on a display of fewer colours: the window would be one
+// colour. One line says so instead.
+bool ExplainShallowDisplay() {
+  constexpr int kFewestBits = 15;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || screen->depth() >= kFewestBits) return false;
+  std::fprintf(stderr,
+               "tessavond: the display shows %d-bit colour; the game needs a display of %d bits "
+               "or more\n",
+               screen->depth(), kFewestBits);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   forms::MarkStartUp("main() entered");
   if (const auto status = app::AnswerCommandLine(argc, argv)) return *status;
   if (!NamesPlatform(argc, argv)) {
@@ -59,6 +93,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
   forms::MarkStartUp("QApplication (platform, X connection)");
+  if (ExplainShallowDisplay()) return 1;
+  forms::CloseWindowsTakenAway();
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
   forms::UseQtTranslations(QLocale());
   forms::MarkStartUp("Qt translations");

@@ -135,6 +135,12 @@ FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_vi
   const Descriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderDescriptor.get() < 0) return FailureOf(errno, FileFailure::WriteError);
   const std::string name = file.filename().native();
+  // A folder deleted while it was held open takes no new file; Qt would
+  // give another cause for that.
+  struct stat folderStatus {};
+  if (::fstat(folderDescriptor.get(), &folderStatus) == 0 && folderStatus.st_nlink == 0) {
+    return FileFailure::NotFound;
+  }
 
   // Only a regular file is replaced: a link that leads to a pipe or a
   // device, even a link that leads nowhere, is left as it is.
@@ -177,17 +183,20 @@ FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_vi
   return FileFailure::None;
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder, Kind kind)
+FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait)
     : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (descriptor_ < 0) return;
-  const int operation = (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  // Another copy holds the lock for the few milliseconds of a save; only a
-  // stranger locking the folder would keep it longer.
-  using namespace std::chrono_literals;
-  const auto giveUp = std::chrono::steady_clock::now() + 3s;
-  while (::flock(descriptor_, operation) != 0 && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(5ms);
+  if (descriptor_ < 0) {
+    failure_ = FailureOf(errno, FileFailure::WriteError);
+    return;
   }
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks here to take turns with
+    if (std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  held_ = true;
 }
 
 FolderLock::~FolderLock() {
@@ -200,6 +209,7 @@ std::string FileFailureText(FileFailure failure) {
     case FileFailure::NotFound: return "ファイルが見つかりません。";
     case FileFailure::AccessDenied: return "アクセスが拒否されました。";
     case FileFailure::IsDirectory: return "ファイルではなくフォルダーです。";
+    case FileFailure::NotAFolder: return "フォルダーではなくファイルです。";
     case FileFailure::IsPipe: return "ファイルではなく名前付きパイプです。";
     case FileFailure::IsSocket: return "ファイルではなくソケットです。";
     case FileFailure::IsDevice: return "ファイルではなくデバイスです。";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@ enum class FileFailure {
   NotFound,
   AccessDenied,
   IsDirectory,
+  NotAFolder,
   IsPipe,
   IsSocket,
   IsDevice,
@@ -53,19 +55,28 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file);
 FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // An advisory lock (flock) on a folder, held while the object lives, so
-// that copies of the program sharing the folder take turns with its files.
-// A folder that cannot be opened, or a lock still held by another after a
-// few seconds, is not waited for: the caller goes on unlocked.
+// that copies of the program sharing the folder take turns replacing its
+// files. It is taken at once or not at all, unless `wait` gives the other
+// copy some time: a copy stopped in the middle of its save (a suspended
+// process, a slow disk) may hold it for any time, and a caller never
+// replaces a file without it. Where the file system knows no such locks,
+// there is nothing to take turns with and the lock counts as held.
 class FolderLock {
  public:
-  enum class Kind { Shared, Exclusive };
-  FolderLock(const std::filesystem::path& folder, Kind kind);
+  explicit FolderLock(const std::filesystem::path& folder,
+                      std::chrono::milliseconds wait = std::chrono::milliseconds(0));
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
+  bool held() const { return held_; }
+  // Why the folder could not be opened to be locked; None when it was.
+  FileFailure failure() const { return failure_; }
+
  private:
   int descriptor_ = -1;
+  bool held_ = false;
+  FileFailure failure_ = FileFailure::None;
 };
 
 // The platform's message for a failure, in Japanese.

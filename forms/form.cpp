@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "forms/handler_scope.h"
 #include "forms/menu.h"
@@ -76,6 +77,13 @@ class FormWindow final : public QMainWindow {
   Form& form_;
   bool frameKnown_ = false;
 };
+
+// On a screen smaller than the window its middle would put the title bar
+// and the menu bar off the screen: the top-left corner stays on it.
+QPoint KeptOnScreen(QPoint topLeft) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  return {std::max(topLeft.x(), screen.left()), std::max(topLeft.y(), screen.top())};
+}
 
 }  // namespace
 
@@ -158,7 +166,7 @@ void Form::placeOnFirstShow() {
     area = owner_->window()->frameGeometry();
   }
   const QSize size = window->frameGeometry().size();
-  window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  window->move(KeptOnScreen(area.center() - QPoint(size.width() / 2, size.height() / 2)));
 }
 
 void Form::Show() {

@@ -1,5 +1,8 @@
 #include "forms/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -15,6 +18,21 @@ namespace {
 constexpr std::size_t kLargestIcon = 4 << 20;
 std::string appTitle;
 std::filesystem::path programDirectory;
+
+// The folder is held open and reached through its descriptor: renamed or
+// deleted while the game runs, it is still the folder the game started in,
+// and no other folder that takes its name is ever read or written.
+std::filesystem::path HeldOpen(const std::filesystem::path& directory) {
+  static int held = -1;
+  const int opened = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (held >= 0) ::close(held);
+  held = opened;
+  if (held < 0) return directory;
+  std::filesystem::path throughDescriptor = "/proc/self/fd/" + std::to_string(held);
+  if (::access(throughDescriptor.c_str(), F_OK) != 0) return directory;
+  return throughDescriptor;
+}
+
 }  // namespace
 
 void SetAppTitle(std::string title) {
@@ -35,12 +53,12 @@ std::filesystem::path ExecutableDirectory() {
 }
 
 std::filesystem::path ProgramDirectory() {
-  if (programDirectory.empty()) programDirectory = ExecutableDirectory();
+  if (programDirectory.empty()) programDirectory = HeldOpen(ExecutableDirectory());
   return programDirectory;
 }
 
-void SetProgramDirectory(std::filesystem::path directory) {
-  programDirectory = std::move(directory);
+void SetProgramDirectory(const std::filesystem::path& directory) {
+  programDirectory = HeldOpen(directory);
 }
 
 std::filesystem::path ProgramFile(std::string_view name) {

@@ -15,9 +15,10 @@ const std::string& AppTitle();
 // program directory is set to: where the program's own code lies beside it.
 std::filesystem::path ExecutableDirectory();
 // The directory that holds the program, where its data files lie. Tests
-// point it at a directory of their own.
+// point it at a directory of their own. It is held open from the start:
+// renamed or deleted meanwhile, it is still the folder first named.
 std::filesystem::path ProgramDirectory();
-void SetProgramDirectory(std::filesystem::path directory);
+void SetProgramDirectory(const std::filesystem::path& directory);
 // A file of the program directory, by its UTF-8 name.
 std::filesystem::path ProgramFile(std::string_view name);
 std::filesystem::path PathFromUtf8(std::string_view text);

@@ -1,12 +1,25 @@
 #include "forms/translations.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <memory>
 
 namespace forms {
+
+namespace {
+
+// A right-to-left catalogue (Hebrew, Arabic) sets Qt's layout direction when
+// its change of language is delivered, mirroring the menus and the labels;
+// the game's window is Japanese and reads left to right whatever the locale.
+void KeepLeftToRight() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+}  // namespace
 
 void UseQtTranslations(const QLocale& locale) {
   static std::unique_ptr<QTranslator> installed;
@@ -18,6 +31,7 @@ void UseQtTranslations(const QLocale& locale) {
     return;
   }
   QCoreApplication::installTranslator(installed.get());
+  KeepLeftToRight();
 }
 
 }  // namespace forms

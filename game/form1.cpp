@@ -80,7 +80,7 @@ Form1::Form1(std::unique_ptr<sound::CuePlayer> cuePlayer) : cuePlayer_(std::move
   wireEvents();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() { savePendingScore(); }
 
 void Form1::layOutWindow() {
   Me.setBorderStyle(forms::FormBorder::FixedSingle);

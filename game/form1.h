@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "forms/control_array.h"
+#include "forms/delay.h"
 #include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/label.h"
@@ -67,6 +69,8 @@ class Form1 : public game::GameData {
   void SaveScore();
   void LoadScore();
   void RefreshScore();
+  // The save that waits for another copy to let go of the folder's lock.
+  forms::Delay& scoreSaveRetry() { return scoreSaveRetry_; }
 
   // Event handlers.
   void Form_Load();
@@ -93,6 +97,10 @@ class Form1 : public game::GameData {
   void layOutMenus();
   void wireEvents();
   const std::filesystem::path& scoreFile();
+  std::optional<std::string> saveScore(std::chrono::milliseconds wait);
+  std::string replaceScoreFile();
+  void reportSaveFailure(const std::string& failure);
+  void savePendingScore();
 
   std::unique_ptr<sound::CuePlayer> cuePlayer_;
 
@@ -108,4 +116,10 @@ class Form1 : public game::GameData {
   // another copy in the same folder has changed since.
   scores::HiScoreTable scoreFileTable_{};
   std::optional<forms::FileStamp> scoreFileStamp_;
+  // The cause of the last failed save as told to the player; empty after a
+  // save that worked.
+  std::string reportedSaveFailure_;
+  // While another copy holds the folder's lock a record waits in memory and
+  // the save is tried again shortly; the game runs on meanwhile.
+  forms::Delay scoreSaveRetry_{std::chrono::milliseconds(200), [this] { SaveScore(); }};
 };

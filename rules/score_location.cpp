@@ -23,18 +23,23 @@ std::filesystem::path AbsoluteVariable(const char* name) {
   return path.is_absolute() ? path : std::filesystem::path();
 }
 
-// HOME as the shell gives it, or the account's own where it is unset.
+// HOME as the shell gives it, or the account's own where it is unset;
+// nothing where neither is an absolute path.
 std::filesystem::path HomeFolder() {
   std::filesystem::path home = AbsoluteVariable("HOME");
   if (home.empty()) {
     if (const passwd* account = getpwuid(getuid()); account != nullptr) home = account->pw_dir;
   }
-  return home;
+  return home.is_absolute() ? home : std::filesystem::path();
 }
 
 std::filesystem::path PlayerDataFolder() {
   std::filesystem::path dataHome = AbsoluteVariable("XDG_DATA_HOME");
-  if (dataHome.empty()) dataHome = HomeFolder() / ".local" / "share";
+  if (dataHome.empty()) {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    dataHome = home / ".local" / "share";
+  }
   return dataHome / "tessavond";
 }
 
@@ -43,7 +48,8 @@ std::filesystem::path PlayerDataFolder() {
 std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDirectory) {
   std::filesystem::path beside = programDirectory / "SCORE.TXT";
   if (IsThere(beside) ? Writable(beside) : Writable(programDirectory)) return beside;
-  return PlayerDataFolder() / "SCORE.TXT";
+  const std::filesystem::path folder = PlayerDataFolder();
+  return folder.empty() ? folder : folder / "SCORE.TXT";
 }
 
 }  // namespace scores

@@ -11,7 +11,8 @@ namespace scores {
 // install has it. Otherwise, as in a system's install, the player's own data
 // folder: $XDG_DATA_HOME/tessavond/SCORE.TXT, or ~/.local/share/tessavond/
 // where XDG_DATA_HOME is unset or not an absolute path (HOME, or the
-// account's home where HOME is unset).
+// account's home where HOME is unset). Nothing when no such folder is named
+// by an absolute path: the working folder is never the player's.
 std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDirectory);
 
 }  // namespace scores

@@ -1,6 +1,11 @@
 // The best scores: loading and saving their file, and the show and reset
 // commands.
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "forms/file_io.h"
@@ -41,16 +46,37 @@ StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
 }
 
 // The player's data folder may not be there yet. Folders made for it are
-// the player's alone, as the desktop's own data folders are.
-void MakeFolderOf(const std::filesystem::path& file) {
-  std::error_code ignored;
-  const std::filesystem::path folder = file.parent_path();
-  if (folder.empty() || std::filesystem::exists(folder, ignored)) return;
-  MakeFolderOf(folder);
-  if (std::filesystem::create_directory(folder, ignored)) {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+// the player's alone, as the desktop's own data folders are. A folder that
+// cannot be made names its cause: a parent that is there but refuses a new
+// folder (as /proc does, with "not found") refused access.
+forms::FileFailure MakeFolderOf(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = file.parent_path();
+  if (folder.empty() || fs::is_directory(folder, error)) return forms::FileFailure::None;
+  if (fs::exists(folder, error)) return forms::FileFailure::NotAFolder;
+  if (fs::is_symlink(folder, error)) return forms::FileFailure::NotFound;  // leads nowhere
+  if (const forms::FileFailure above = MakeFolderOf(folder); above != forms::FileFailure::None) {
+    return above;
   }
+  if (fs::create_directory(folder, error)) {
+    fs::permissions(folder, fs::perms::owner_all, error);
+    return forms::FileFailure::None;
+  }
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::permission_denied ||
+      error == std::errc::operation_not_permitted || error == std::errc::read_only_file_system) {
+    return forms::FileFailure::AccessDenied;
+  }
+  return forms::FileFailure::WriteError;
 }
+
+// Without a home folder or an absolute XDG_DATA_HOME the player has no data
+// folder, and nothing is written relative to wherever the game was started.
+constexpr std::string_view kNoPlayerFolder = "ホームフォルダーが見つかりません。";
+
+// At the end of the program nothing is left to freeze: the other copy is
+// given this long to finish its save.
+constexpr std::chrono::seconds kWaitAtTheEnd{5};
 
 }  // namespace
 
@@ -62,13 +88,12 @@ const std::filesystem::path& Form1::scoreFile() {
 // A file that is missing, short or damaged is replaced by a complete one
 // holding what could be read, without a word. A file that is there but
 // cannot be read is left alone: rewriting it would replace best scores
-// nobody could see.
+// nobody could see. A save renames a whole file into place, so reading
+// takes no lock. Where the scores move to the player's own file and it is
+// not there yet, the bests beside the program (a copy from read-only media)
+// are where it starts.
 void Form1::LoadScore() {
-  StoredScores stored;
-  {
-    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Shared);
-    stored = ReadStoredScores(scoreFile());
-  }
+  const StoredScores stored = ReadStoredScores(scoreFile());
   if (IsUnreadable(stored.failure)) {
     forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
                   forms::MsgBoxStyle::OkWarning);
@@ -76,6 +101,9 @@ void Form1::LoadScore() {
   }
   HiScore = scoreFileTable_ = stored.content.values;
   scoreFileStamp_ = stored.stamp;
+  if (stored.failure == forms::FileFailure::NotFound) {
+    HiScore = ReadStoredScores(forms::ProgramFile("SCORE.TXT")).content.values;
+  }
   if (!stored.content.complete) SaveScore();
 }
 
@@ -83,45 +111,79 @@ void Form1::LoadScore() {
 // this one last looked: a score is compared with the file's table.
 void Form1::RefreshScore() {
   if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
-  StoredScores stored;
-  {
-    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Shared);
-    stored = ReadStoredScores(scoreFile());
-  }
+  const StoredScores stored = ReadStoredScores(scoreFile());
   if (stored.failure != forms::FileFailure::None) return;
   HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
   scoreFileTable_ = stored.content.values;
   scoreFileStamp_ = stored.stamp;
 }
 
-// The file is read again under the lock and what another copy saved
-// meanwhile is kept. A failed save keeps the table and the old file as they
-// were, and says so; a file that cannot be read is not replaced.
 void Form1::SaveScore() {
-  forms::FileFailure failure = forms::FileFailure::None;
-  std::string_view notRead;
-  MakeFolderOf(scoreFile());
-  {
-    const forms::FolderLock lock(scoreFile().parent_path(), forms::FolderLock::Kind::Exclusive);
-    const StoredScores stored = ReadStoredScores(scoreFile());
-    if (IsUnreadable(stored.failure)) {
-      failure = stored.failure;
-      notRead = "読み込めないファイルは上書きしません。\r\n";
-    } else {
-      if (stored.failure == forms::FileFailure::None) {
-        HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
-      }
-      failure = forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
-      if (failure == forms::FileFailure::None) {
-        scoreFileTable_ = HiScore;
-        scoreFileStamp_ = forms::StampOf(scoreFile());
-      }
+  if (const std::optional<std::string> failure = saveScore(std::chrono::milliseconds(0))) {
+    reportSaveFailure(*failure);
+  }
+}
+
+// A record still waiting for another copy's lock when the program ends: no
+// window is left to say what became of it, standard error says it.
+void Form1::savePendingScore() {
+  if (!scoreSaveRetry_.pending()) return;
+  const std::optional<std::string> failure = saveScore(kWaitAtTheEnd);
+  if (failure && failure->empty()) return;
+  std::string line = "tessavond: the best scores were not saved: ";
+  line += failure ? *failure : "another copy of the game kept their folder locked";
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::erase(line, '\n');
+  std::fputs((line + "\n").c_str(), stderr);
+}
+
+// The file is read again under the lock and what another copy saved
+// meanwhile is kept; without the lock nothing is replaced, and the save is
+// tried again shortly (nothing, then). A failed save keeps the table and the
+// old file as they were; a file that cannot be read is not replaced. The
+// failure's text, empty when saved.
+std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
+  if (scoreFile().empty()) return std::string(kNoPlayerFolder);
+  if (scoreFile() != forms::ProgramFile("SCORE.TXT")) {
+    if (const forms::FileFailure made = MakeFolderOf(scoreFile());
+        made != forms::FileFailure::None) {
+      return forms::FileFailureText(made);
     }
   }
-  if (failure == forms::FileFailure::None) return;
-  forms::MsgBox("ハイスコアを保存できませんでした。\r\n" + std::string(notRead) +
-                    forms::FileFailureText(failure),
-                forms::MsgBoxStyle::OkWarning);
+  const forms::FolderLock lock(scoreFile().parent_path(), wait);
+  if (lock.failure() != forms::FileFailure::None) return forms::FileFailureText(lock.failure());
+  if (!lock.held()) {
+    scoreSaveRetry_.start();
+    return std::nullopt;
+  }
+  return replaceScoreFile();
+}
+
+// Under the folder's lock: what another copy saved is merged in, then the
+// file is replaced. The failure's text, if any.
+std::string Form1::replaceScoreFile() {
+  const StoredScores stored = ReadStoredScores(scoreFile());
+  if (IsUnreadable(stored.failure)) {
+    return "読み込めないファイルは上書きしません。\r\n" + forms::FileFailureText(stored.failure);
+  }
+  if (stored.failure == forms::FileFailure::None) {
+    HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+  }
+  const forms::FileFailure failure =
+      forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
+  if (failure != forms::FileFailure::None) return forms::FileFailureText(failure);
+  scoreFileTable_ = HiScore;
+  scoreFileStamp_ = forms::StampOf(scoreFile());
+  return {};
+}
+
+// Each cause is told once, not again at every record; the reset command
+// clears it, so that the player's own command is always answered.
+void Form1::reportSaveFailure(const std::string& failure) {
+  if (failure == reportedSaveFailure_) return;
+  reportedSaveFailure_ = failure;
+  if (failure.empty()) return;
+  forms::MsgBox("ハイスコアを保存できませんでした。\r\n" + failure, forms::MsgBoxStyle::OkWarning);
 }
 
 void Form1::mnuHiscoreShow_Click() {
@@ -140,5 +202,6 @@ void Form1::mnuHiscoreDelete_Click() {
   if (answer != forms::MsgBoxResult::Yes) return;
   RefreshScore();
   HiScore = {0, 0, 0};
+  reportedSaveFailure_.clear();
   SaveScore();
 }

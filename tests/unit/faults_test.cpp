@@ -125,8 +125,8 @@ void expectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::strin
 }  // namespace
 
 // A folder the player may not write, as a system's install is: the best
-// scores go to the player's own data folder, made when first needed, and
-// what lies beside the program is left as it is. Root writes into any
+// scores go to the player's own data folder, made when first needed and
+// started from the bests beside the program, which are left as they are. Root writes into any
 // directory whatever its permissions: as root the directory is bound
 // read-only over itself in a private mount namespace, otherwise its write
 // permission is taken away.
@@ -151,14 +151,14 @@ TEST(Faults, AReadOnlyProgramDirectoryKeepsTheScoresInThePlayersDataFolder) {
   if (!failure.empty()) GTEST_SKIP() << failure;
   LoadedMainWindow& main = window.main;
   const std::set<fs::path> names = namesIn(main.directory());
-  EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
-  EXPECT_EQ(ReadFile(scores), " 0 \r\n 0 \r\n 0 \r\n") << "made at start-up";
+  EXPECT_EQ(main.form->HiScore, kOldTable);
+  EXPECT_EQ(ReadFile(scores), kOldScores) << "made at start-up";
   EXPECT_EQ(fs::status(scores.parent_path()).permissions(), fs::perms::owner_all);
 
   playToTheResult(*main.form);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
-  EXPECT_EQ(ReadFile(scores), " 198 \r\n 0 \r\n 0 \r\n");
+  EXPECT_EQ(ReadFile(scores), kNewBestFile);
   EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kOldScores);
   EXPECT_EQ(namesIn(main.directory()), names);
 }
@@ -271,7 +271,8 @@ TEST(Faults, AFailedCursorFileIsReadAgainOnlyOnceItHasChanged) {
     picture = ReadFile(dir / up);
     WriteFile(dir / up, std::string(picture.size(), 'x'));
   });
-  const fs::path file = main.directory() / up;
+  // Named as the window names it: through the program folder's descriptor.
+  const fs::path file = forms::ProgramFile("包丁1.cur");
   const QWidget* board = main.form->Main.widget();
   ASSERT_EQ(board->cursor().shape(), Qt::ArrowCursor);
   const auto failedAt = fs::last_write_time(file);
@@ -508,4 +509,58 @@ TEST(Faults, AnEndlessScoreFileGivesItsFirstLines) {
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(main.form->HiScore, kOldTable);
   EXPECT_EQ(fs::file_size(main.directory() / "SCORE.TXT"), std::uintmax_t{2} << 30);
+}
+
+// A score file the player may read but not write beside the program, in a
+// folder the player may write (copied from read-only media): the scores
+// move to the player's own file, which starts from the bests beside the
+// program. Root writes any file: the test runs as nobody then.
+TEST(Faults, AReadOnlyScoreFileBesideTheProgramGivesThePlayersFileItsBests) {
+  if (geteuid() == 0) {
+    EXPECT_TRUE(RunThisTestAsUnprivilegedUser());
+    return;
+  }
+  QTemporaryDir home;
+  const fs::path scores = fs::path(home.path().toStdString()) / "tessavond" / "SCORE.TXT";
+  const ScopedEnvironment xdg("XDG_DATA_HOME", home.path().toStdString());
+  LoadedMainWindow main([](const fs::path& dir) {
+    WriteFile(dir / "SCORE.TXT", kOldScores);
+    fs::permissions(dir / "SCORE.TXT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  });
+  EXPECT_EQ(main.form->HiScore, kOldTable);
+  EXPECT_EQ(ReadFile(scores), kOldScores);
+  playToTheEnd(*main.form);
+  EXPECT_TRUE(main.boxes.empty());
+  EXPECT_EQ(ReadFile(scores), kNewBestFile);
+  EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kOldScores);
+}
+
+// The program folder renamed, then deleted, while the game runs: the game
+// keeps to the folder it started in. Its help and its scores are found
+// under the new name, and a save into the deleted folder fails, saying so,
+// without making the folder again.
+TEST(Faults, AProgramFolderRenamedOrDeletedMeanwhileIsStillTheOneUsed) {
+  LoadedMainWindow main([](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", kOldScores); });
+  const fs::path started = main.directory();
+  const fs::path renamed = started.string() + "-renamed";
+  fs::rename(started, renamed);
+  main.form->mnuHelpDocument_Click();
+  ASSERT_NE(main.form->HelpDoc, nullptr);
+  EXPECT_EQ(main.form->HelpDoc->Text1.Text().rfind("ERROR!!", 0), std::string::npos);
+  main.form->HelpDoc->Me.window()->close();
+  Settle();
+  playToTheEnd(*main.form);
+  EXPECT_TRUE(main.boxes.empty());
+  EXPECT_EQ(ReadFile(renamed / "SCORE.TXT"), kNewBestFile);
+  EXPECT_FALSE(fs::exists(started)) << "a new folder took the old name";
+
+  fs::remove_all(renamed);
+  main.form->Main_MouseMove(0, 0, 100, 40);
+  main.answerBoxes(forms::MsgBoxResult::Yes);
+  main.form->mnuHiscoreDelete_Click();
+  ASSERT_EQ(main.boxes.size(), 2u);
+  EXPECT_EQ(main.boxes[1].prompt, kSaveFailed + "ファイルが見つかりません。");
+  EXPECT_FALSE(fs::exists(renamed));
+  EXPECT_FALSE(fs::exists(started));
 }

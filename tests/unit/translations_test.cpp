@@ -109,4 +109,17 @@ TEST(QtTranslations, AMessageBoxsOkButtonReadsOkInJapaneseToo) {
   EXPECT_EQ(text, "OK");
 }
 
+// Qt's Hebrew and Arabic texts may be used; the window is not mirrored.
+TEST(QtTranslations, ARightToLeftLanguageLeavesTheWindowLeftToRight) {
+  for (const char* locale : {"he_IL", "ar_SA"}) {
+    SCOPED_TRACE(locale);
+    forms::UseQtTranslations(QLocale(locale));
+    LoadedMainWindow main;
+    Settle();
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(main.form->Me.window()->layoutDirection(), Qt::LeftToRight);
+  }
+  forms::UseQtTranslations(QLocale::c());
+}
+
 }  // namespace

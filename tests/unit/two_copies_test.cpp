@@ -1,12 +1,16 @@
 // Two copies of the game in one folder, their games interleaved: neither
 // loses the other's best, nor shows a record the file does not hold.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "rules/score_file.h"
 #include "tests/unit/test_support.h"
@@ -80,6 +84,58 @@ TEST_F(TwoCopies, AResetInOneClearsTheBestsOfBoth) {
   const Result after = play(b_, 0, 30);
   EXPECT_TRUE(after.shownAsARecord) << "the reset cleared the best it had";
   EXPECT_EQ(onFile(), (HiScoreTable{after.score, 0, 0}));
+}
+
+// A third copy stopped in the middle of its save (suspended, swapped out, on
+// a slow disk) holds the folder's lock; the test holds it in its stead. A
+// record waits in memory and the game plays on; the file is never replaced
+// meanwhile, not even after the wait, and once the stalled copy's file has
+// landed and its lock is gone, the waiting save keeps both records.
+TEST_F(TwoCopies, ARecordWaitsForACopyStalledInItsSaveAndLosesNothing) {
+  const fs::path file = a_.directory() / "SCORE.TXT";
+  // Locks belong to one opening of the folder: this one conflicts with the
+  // game's own, though in the same process.
+  const int stalled = open(a_.directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(stalled, LOCK_EX), 0);
+  b_.Form_Load();
+  EXPECT_EQ(b_.HiScore, (HiScoreTable{0, 0, 0})) << "read without the lock";
+
+  const Result best = play(b_, 2, 10);
+  EXPECT_TRUE(best.shownAsARecord);
+  EXPECT_EQ(b_.GameState, game::Idle) << "played on to the end";
+  EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 0})) << "replaced without the lock";
+  EXPECT_TRUE(b_.scoreSaveRetry().pending());
+  b_.scoreSaveRetry().elapse();
+  EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 0})) << "replaced without the lock";
+  EXPECT_TRUE(b_.scoreSaveRetry().pending()) << "given up";
+
+  WriteFile(file.string() + ".new", " 100 \r\n 0 \r\n 0 \r\n");
+  fs::rename(file.string() + ".new", file);
+  close(stalled);
+  b_.scoreSaveRetry().elapse();
+  EXPECT_FALSE(b_.scoreSaveRetry().pending());
+  EXPECT_EQ(onFile(), (HiScoreTable{100, 0, best.score}));
+  EXPECT_EQ(b_.HiScore, (HiScoreTable{100, 0, best.score}));
+  EXPECT_TRUE(a_.boxes.empty());
+}
+
+// A copy that ends while its record still waits gives the other copy a
+// few seconds more; the record is saved once that copy lets go.
+TEST_F(TwoCopies, ARecordStillWaitingAtTheEndIsSavedOnceTheOtherLetsGo) {
+  std::vector<std::string> cues;
+  auto ending = std::make_unique<Form1>(std::make_unique<CueRecorder>(cues));
+  ending->Form_Load();
+  const int stalled = open(a_.directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(stalled, LOCK_EX), 0);
+  const std::int16_t best = play(*ending, 2, 10).score;
+  ASSERT_TRUE(ending->scoreSaveRetry().pending());
+  std::thread letGo([stalled] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(stalled);
+  });
+  ending.reset();
+  letGo.join();
+  EXPECT_EQ(onFile(), (HiScoreTable{0, 0, best}));
 }
 
 }  // namespace

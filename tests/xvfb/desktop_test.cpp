@@ -591,4 +591,123 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   EXPECT_EQ(heard, played) << Described(server->recorded());
 }
 
+// -- A hostile world --------------------------------------------------------
+
+// The game copied into `folder` and started on `display` through the shell
+// code `shell`, which runs "$0" (the program) as it likes, "$1" being the
+// folder.
+std::unique_ptr<ChildProcess> StartGame(const TemporaryFolder& folder, const std::string& display,
+                                        const std::string& shell,
+                                        const std::vector<std::string>& extra = {}) {
+  fs::copy(programPath, folder.path() / programPath.filename());
+  fs::copy(sdlCuesPath, folder.path() / sdlCuesPath.filename());
+  for (const auto& entry : fs::directory_iterator(dataFolder)) {
+    fs::copy(entry.path(), folder.path() / entry.path().filename());
+  }
+  std::vector<std::string> variables{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                     "SDL_AUDIODRIVER=dummy"};
+  variables.insert(variables.end(), extra.begin(), extra.end());
+  std::vector<std::string> names = NamesOf(variables);
+  names.emplace_back("WAYLAND_DISPLAY");
+  std::vector<std::string> environment = CurrentEnvironmentWithout(names);
+  environment.insert(environment.end(), variables.begin(), variables.end());
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{"sh", "-c", shell, (folder.path() / programPath.filename()).string(),
+                               folder.path().string()},
+      environment);
+}
+
+// A screen of its own, with the window manager asked for.
+struct Screen {
+  Screen(int width, int height, int depth) : server(width, height, depth), x(server.display()) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    windowManager = StartAskedWindowManager(x.get(), folder.path().string());
+  }
+  TemporaryFolder folder;
+  XvfbServer server;
+  XConnection x;
+  std::unique_ptr<ChildProcess> windowManager;
+};
+
+// Started with its standard streams closed, with no runtime folder (Qt
+// warns) and no sound device (the first cue says so), the game must not
+// write into the X connection: each stream is /dev/null.
+TEST_F(DesktopTest, ClosedStandardStreamsAreTakenByTheNullDevice) {
+  Screen screen(1024, 768, 24);
+  const auto game = StartGame(screen.folder, screen.server.display(),
+                              "unset XDG_RUNTIME_DIR; exec \"$0\" <&- >&- 2>&-",
+                              {"SDL_AUDIODRIVER=no-such-driver"});
+  std::optional<Window> window;
+  ASSERT_TRUE(PollUntil(60s, [&] {
+    window = FindViewableWindow(screen.x.get(), appTitle);
+    return window.has_value() || game->exitStatus().has_value();
+  }));
+  ASSERT_TRUE(window) << "the program " << DescribeWaitStatus(*game->exitStatus());
+  for (int stream = 0; stream <= 2; ++stream) {
+    std::error_code error;
+    const fs::path fd = "/proc/" + std::to_string(game->pid()) + "/fd/" + std::to_string(stream);
+    EXPECT_EQ(fs::read_symlink(fd, error), "/dev/null") << "standard stream " << stream;
+  }
+}
+
+// On a screen smaller than the window its title bar and menu bar stay on
+// the screen: the top-left corner of the window, or of its frame, is inside.
+TEST_F(DesktopTest, OnAScreenSmallerThanTheWindowItsTopLeftCornerStaysOnIt) {
+  Screen screen(320, 240, 24);
+  const auto game = StartGame(screen.folder, screen.server.display(), "exec \"$0\"");
+  Display* x = screen.x.get();
+  ASSERT_TRUE(PollUntil(60s, [&] { return FindViewableWindow(x, appTitle).has_value(); }));
+  Rect placed{};
+  EXPECT_TRUE(PollUntil(10s,
+                        [&] {
+                          const std::optional<Window> window = FindViewableWindow(x, appTitle);
+                          if (!window) return false;
+                          placed = ScreenGeometry(x, TopLevelAncestor(x, *window));
+                          return placed.x >= 0 && placed.y >= 0;
+                        }))
+      << "placed at (" << placed.x << "," << placed.y << ")";
+}
+
+// On 8-bit colour Qt would paint nothing: one line says why, and the
+// program ends with status 1.
+TEST_F(DesktopTest, OnAnEightBitDisplayOneLineSaysWhyAndTheProgramEnds) {
+  Screen screen(640, 480, 8);
+  const auto game =
+      StartGame(screen.folder, screen.server.display(), "exec \"$0\" 2>\"$1/errors\"");
+  const auto status = game->waitForExit(60s);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeWaitStatus(*status);
+  const std::string errors = ReadFile(screen.folder.path() / "errors");
+  std::istringstream lines(errors);
+  int said = 0;
+  for (std::string line; std::getline(lines, line);) {
+    said += line.rfind("tessavond: ", 0) == 0 && line.find("15 bits or more") != std::string::npos;
+  }
+  EXPECT_EQ(said, 1) << errors;
+  EXPECT_EQ(errors.find("QPainter"), std::string::npos) << errors;
+}
+
+// The main window destroyed by another client of the server (a "close
+// window" tool): the program ends as by its close box, in the countdown and
+// while cutting.
+class TakenAway : public DesktopTest,
+                  public ::testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(TakenAway, TheMainWindowDestroyedByAnotherClientEndsTheProgram) {
+  Desktop desktop(1, 1024, 768);
+  desktop.choose(0, 0);  // the Start command
+  std::this_thread::sleep_for(GetParam());
+  const XConnection other(DisplayString(desktop.x()));
+  XDestroyWindow(other.get(), desktop.window());
+  XSync(other.get(), False);
+  const auto status = desktop.program().waitForExit(10s);
+  ASSERT_TRUE(status) << "still running 10 s after its window went";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, TakenAway, ::testing::Values(500ms, 5s),
+                         [](const ::testing::TestParamInfo<std::chrono::milliseconds>& info) {
+                           return info.param < 1s ? "InTheCountdown" : "WhileCutting";
+                         });
+
 }  // namespace
