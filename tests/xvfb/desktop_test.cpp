@@ -226,7 +226,10 @@ class Desktop {
               dark[col] = dark[col] || IsDark(bar.at(col, y));
           }
           titles = Runs(dark, static_cast<int>(8 * ratio_));
-          return static_cast<int>(titles.size()) > top;
+          // A bar not painted yet is dark from end to end: one run that is
+          // no title.
+          const bool painted = std::find(dark.begin(), dark.end(), false) != dark.end();
+          return painted && static_cast<int>(titles.size()) > top;
         }))
       throw std::runtime_error("menu bar not found");
     const int titleX = at.x + (titles[top].first + titles[top].second) / 2;
@@ -272,9 +275,12 @@ class Desktop {
           } catch (const std::runtime_error&) {
             return false;
           }
+          // Dark titles on a light bar: a window not painted yet is all dark.
+          bool dark = false;
+          bool light = false;
           for (int col = 0; col < picture.width; ++col)
-            if (IsDark(picture.at(col, menuHeight() / 2))) return true;
-          return false;
+            (IsDark(picture.at(col, menuHeight() / 2)) ? dark : light) = true;
+          return dark && light;
         }))
       throw std::runtime_error("the menu bar was not painted");
   }
