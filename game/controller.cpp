@@ -74,7 +74,7 @@ void Form1::Timer1_Timer() {
     case Countdown:
       SoundPlay("don");
       WaitCount = Decremented(WaitCount);
-      Label1.setCaption(game::ByteText(WaitCount));
+      Label1.setCaption(rules::ByteText(WaitCount));
       if (WaitCount == 0) {
         GameState = Cutting;
         Timer1.setInterval(100);
@@ -92,7 +92,7 @@ void Form1::Timer1_Timer() {
         Timer1.setInterval(1000);
       } else {
         TimeCount = static_cast<std::uint8_t>(TimeCount + 1);
-        Label1.setCaption(game::SignedNumberText(TimeCount / 10.0));
+        Label1.setCaption(rules::SignedNumberText(TimeCount / 10.0));
       }
       break;
     case Finished:

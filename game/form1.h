@@ -57,7 +57,7 @@ class Form1 : public game::GameData {
   forms::Menu mnuHelpOther{"mnuHelpOther", "その他"};
 
   // The best score of each vegetable, in menu order.
-  scores::HiScoreTable HiScore{};
+  rules::HiScoreTable HiScore{};
 
   // Procedures of the main window.
   void Init();
@@ -106,6 +106,6 @@ class Form1 : public game::GameData {
 
   // SCORE.TXT as this copy of the game last read or wrote it, to tell what
   // another copy in the same folder has changed since.
-  scores::HiScoreTable scoreFileTable_{};
+  rules::HiScoreTable scoreFileTable_{};
   std::optional<forms::FileStamp> scoreFileStamp_;
 };

@@ -10,7 +10,7 @@
 
 #include "rules/utf8.h"
 
-namespace ui {
+namespace rules {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::string HelpBoxText(std::string_view bytes) {
   return box;
 }
 
-}  // namespace ui
+}  // namespace rules

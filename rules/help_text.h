@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace rules {
 
 // A line ends at CR or at CR LF; the ending is not part of the line. A LF not after a CR is an
 // ordinary character. The last line may lack an ending. After a final ending there is no further,
@@ -19,4 +19,4 @@ std::string DecodeHelpText(std::string_view bytes);
 // size.
 std::string HelpBoxText(std::string_view bytes);
 
-}  // namespace ui
+}  // namespace rules

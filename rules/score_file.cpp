@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-namespace scores {
+namespace rules {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string WriteScoreFile(const HiScoreTable& values) {
   return text;
 }
 
-}  // namespace scores
+}  // namespace rules

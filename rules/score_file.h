@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace scores {
+namespace rules {
 
 // One best score for each vegetable.
 inline constexpr std::size_t kScoreCount = 3;
@@ -39,4 +39,4 @@ HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& know
 // Exactly three lines: sign or space, digits, one trailing space, CR LF.
 std::string WriteScoreFile(const HiScoreTable& values);
 
-}  // namespace scores
+}  // namespace rules

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace scores {
+namespace rules {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDire
   return PlayerDataFolder() / "SCORE.TXT";
 }
 
-}  // namespace scores
+}  // namespace rules

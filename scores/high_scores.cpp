@@ -23,7 +23,7 @@ bool IsUnreadable(forms::FileFailure failure) {
 
 struct StoredScores {
   forms::FileFailure failure = forms::FileFailure::None;
-  scores::ScoreFileContent content;
+  rules::ScoreFileContent content;
   std::optional<forms::FileStamp> stamp;
 };
 
@@ -36,7 +36,7 @@ StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
     file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
   }
   return {.failure = file.failure,
-          .content = scores::ReadScoreFile(file.bytes),
+          .content = rules::ReadScoreFile(file.bytes),
           .stamp = forms::StampOf(scoreFile)};
 }
 
@@ -55,7 +55,7 @@ void MakeFolderOf(const std::filesystem::path& file) {
 }  // namespace
 
 const std::filesystem::path& Form1::scoreFile() {
-  if (scoreFile_.empty()) scoreFile_ = scores::ScoreFileLocation(forms::ProgramDirectory());
+  if (scoreFile_.empty()) scoreFile_ = rules::ScoreFileLocation(forms::ProgramDirectory());
   return scoreFile_;
 }
 
@@ -89,7 +89,7 @@ void Form1::RefreshScore() {
     stored = ReadStoredScores(scoreFile());
   }
   if (stored.failure != forms::FileFailure::None) return;
-  HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+  HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
   scoreFileTable_ = stored.content.values;
   scoreFileStamp_ = stored.stamp;
 }
@@ -109,9 +109,9 @@ void Form1::SaveScore() {
       notRead = "読み込めないファイルは上書きしません。\r\n";
     } else {
       if (stored.failure == forms::FileFailure::None) {
-        HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+        HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
       }
-      failure = forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
+      failure = forms::SaveFileAtomically(scoreFile(), rules::WriteScoreFile(HiScore));
       if (failure == forms::FileFailure::None) {
         scoreFileTable_ = HiScore;
         scoreFileStamp_ = forms::StampOf(scoreFile());
@@ -128,7 +128,7 @@ void Form1::mnuHiscoreShow_Click() {
   SoundPlay("pp");
   const std::array<std::string, 3> captions = {
       mnuObjectSelect(0).Caption(), mnuObjectSelect(1).Caption(), mnuObjectSelect(2).Caption()};
-  forms::MsgBox(scores::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
+  forms::MsgBox(rules::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
   SoundPlay("kuru");
 }
 

@@ -67,9 +67,9 @@ frmHelpDoc::frmHelpDoc(forms::Form& mainWindow) : mainWindow_(mainWindow) {
 
 std::string HelpDocText(const forms::FileRead& file) {
   if (file.failure == forms::FileFailure::None && !file.cutShort) {
-    return ui::HelpBoxText(file.bytes);
+    return rules::HelpBoxText(file.bytes);
   }
-  std::string text = ui::HelpBoxText(WholeLines(file.bytes));
+  std::string text = rules::HelpBoxText(WholeLines(file.bytes));
   if (file.failure == forms::FileFailure::None) {
     text += "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
     return text;

@@ -24,7 +24,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string tableText(const scores::HiScoreTable& table) {
+std::string tableText(const rules::HiScoreTable& table) {
   return std::to_string(table[0]) + ", " + std::to_string(table[1]) + ", " +
          std::to_string(table[2]);
 }

@@ -199,7 +199,7 @@ BreakIt set(std::size_t at, std::uint32_t value, int size) {
 // already refuses it.
 TEST(CursorFile, RefusesBrokenFiles) {
   const Bytes good = CursorBytes({});
-  ASSERT_TRUE(forms::ReadCursorHotSpot(good));
+  ASSERT_TRUE(rules::ReadCursorHotSpot(good));
   struct Broken {
     std::string name;
     BreakIt breakIt;
@@ -233,7 +233,7 @@ TEST(CursorFile, RefusesBrokenFiles) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.breakIt(bytes);
-    EXPECT_EQ(forms::ReadCursorHotSpot(bytes).has_value(), c.directoryReads);
+    EXPECT_EQ(rules::ReadCursorHotSpot(bytes).has_value(), c.directoryReads);
     EXPECT_FALSE(forms::DecodeCursorFile(bytes));
   }
 }

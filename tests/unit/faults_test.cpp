@@ -32,7 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scores::HiScoreTable;
+using rules::HiScoreTable;
 
 const std::string kOldScores = " 5 \r\n 6 \r\n 7 \r\n";
 const HiScoreTable kOldTable = {5, 6, 7};

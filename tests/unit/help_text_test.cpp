@@ -39,7 +39,7 @@ TEST(HelpText, BoxTextHasEveryLineDecodedAndEndedByCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ui::HelpBoxText(c.file), c.box);
+    EXPECT_EQ(rules::HelpBoxText(c.file), c.box);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(HelpText, SplitLinesAccountForEveryByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const auto lines = ui::SplitHelpLines(c.file);
+    const auto lines = rules::SplitHelpLines(c.file);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(rejoined(c.file, lines), c.file);
   }
@@ -88,7 +88,7 @@ TEST(HelpText, DecodesATenMebibyteFileWhole) {
   while (file.size() < 10 * 1024 * 1024) file += line;
   file += "\x80";  // one stray byte, so that all of it goes through CP932
 
-  const std::string box = ui::HelpBoxText(file);
+  const std::string box = rules::HelpBoxText(file);
 
   const std::size_t lines = file.size() / line.size();
   EXPECT_EQ(box.size(),

@@ -7,9 +7,9 @@
 
 namespace {
 
-using game::ByteText;
-using game::RoundHalfEven;
-using game::SignedNumberText;
+using rules::ByteText;
+using rules::RoundHalfEven;
+using rules::SignedNumberText;
 
 TEST(NumberTextTest, RoundHalfEvenTakesTheNearestAndTheEvenNeighbourOnHalves) {
   struct Case {

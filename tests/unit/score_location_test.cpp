@@ -27,7 +27,7 @@ class PlayerDataFolder : public testing::TestWithParam<LocationCase> {};
 TEST_P(PlayerDataFolder, HoldsTheScoresWhenTheProgramFolderCannotBeWritten) {
   const LocationCase& c = GetParam();
   const ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome), home("HOME", c.home);
-  EXPECT_EQ(scores::ScoreFileLocation("/no/such/program/folder"), fs::path(c.expected));
+  EXPECT_EQ(rules::ScoreFileLocation("/no/such/program/folder"), fs::path(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,14 +48,14 @@ TEST(ScoreLocation, FallsBackOnTheAccountsHome) {
   for (const std::optional<std::string>& home :
        {std::optional<std::string>(), std::optional<std::string>("h")}) {
     const ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt), homeVariable("HOME", home);
-    EXPECT_EQ(scores::ScoreFileLocation("/no/such/program/folder"), expected);
+    EXPECT_EQ(rules::ScoreFileLocation("/no/such/program/folder"), expected);
   }
 }
 
 TEST(ScoreLocation, IsBesideTheProgramWhereItsFolderCanBeWritten) {
   QTemporaryDir program;
   const ScopedEnvironment dataHome("XDG_DATA_HOME", "/x/data");
-  EXPECT_EQ(scores::ScoreFileLocation(program.path().toStdString()),
+  EXPECT_EQ(rules::ScoreFileLocation(program.path().toStdString()),
             fs::path(program.path().toStdString()) / "SCORE.TXT");
 }
 

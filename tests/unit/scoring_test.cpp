@@ -7,8 +7,8 @@
 
 namespace {
 
-using game::GameScore;
-using game::SlicePoints;
+using rules::GameScore;
+using rules::SlicePoints;
 
 constexpr std::int16_t kOnion = 4;
 constexpr std::int16_t kDaikon = 2;

@@ -14,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scores::HiScoreTable;
+using rules::HiScoreTable;
 
 struct Result {
   std::int16_t score;
@@ -38,7 +38,7 @@ Result play(Form1& form, int vegetable, int tenths) {
 class TwoCopies : public ::testing::Test {
  protected:
   HiScoreTable onFile() const {
-    return scores::ReadScoreFile(ReadFile(a_.directory() / "SCORE.TXT")).values;
+    return rules::ReadScoreFile(ReadFile(a_.directory() / "SCORE.TXT")).values;
   }
 
   LoadedMainWindow a_;

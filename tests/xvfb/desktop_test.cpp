@@ -358,9 +358,9 @@ TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   ASSERT_TRUE(status) << "the program still runs 1 s after signal " << signal;
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << DescribeWaitStatus(*status);
   const std::string scores = ReadFile(desktop.scoreFile());
-  const auto content = scores::ReadScoreFile(scores);
+  const auto content = rules::ReadScoreFile(scores);
   EXPECT_TRUE(content.complete) << scores;
-  EXPECT_EQ(scores::WriteScoreFile(content.values), scores);
+  EXPECT_EQ(rules::WriteScoreFile(content.values), scores);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
@@ -445,14 +445,14 @@ TEST_F(DenseScreen, APressAtAnOddDevicePixelCutsAtItsHalfPixel) {
   MovePointer(desktop.x(), beyond.first, beyond.second);
   std::optional<std::int16_t> score;
   ASSERT_TRUE(PollUntil(10s, [&] {
-    const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
+    const auto content = rules::ReadScoreFile(ReadFile(desktop.scoreFile()));
     if (content.values[0] != 0) score = content.values[0];
     return score.has_value();
   })) << "no score was saved";
   // The time term is even, so the slice of CutPos 4 (36.5 − 32, half to
   // even) gives the score's parity; CutPos 5 from a rounded press would not.
   const std::array<std::int16_t, 2> cuts{0, 4};
-  const int withoutTime = game::GameScore(cuts, 4, 100, 271);
+  const int withoutTime = rules::GameScore(cuts, 4, 100, 271);
   EXPECT_EQ((*score - withoutTime) % 2, 0) << "score " << *score;
   const int tenths = 100 - (*score - withoutTime) / 2;
   EXPECT_TRUE(tenths >= 0 && tenths <= 200) << "score " << *score;
@@ -570,7 +570,7 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   std::optional<std::int16_t> best;
   ASSERT_TRUE(PollUntil(15s,
                         [&] {
-                          const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
+                          const auto content = rules::ReadScoreFile(ReadFile(desktop.scoreFile()));
                           if (FindBursts(server->recorded(), burstGap, false).size() >
                               played.size())
                             best = content.values[1];
