@@ -42,7 +42,6 @@ class Form {
   // Raises the Unload event once, then takes the window down; a second
   // Unload while it goes changes nothing.
   void Unload();
-  bool Unloading() const { return unloading_; }
   // Repaints the window at once.
   void Refresh();
 

@@ -204,7 +204,6 @@ void PictureBox::setAccessibleName(const std::string& name) {
 double PictureBox::Width() const { return widgets_->board->width(); }
 double PictureBox::Height() const { return widgets_->board->height(); }
 double PictureBox::ScaleWidth() const { return widgets_->board->width() - 2 * kFrameWidth; }
-double PictureBox::ScaleHeight() const { return widgets_->board->height() - 2 * kFrameWidth; }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, Color color) {
   QPainter painter(&widgets_->board->surface());

@@ -24,7 +24,7 @@ void Form1::ShowObject() {
 
 void Form1::mnuObjectSelect_Click(int Index) {
   ObjectNo = static_cast<std::uint8_t>(Index);
-  for (int i = 0; i <= 2; ++i) {
+  for (int i = 0; i < game::kVegetableCount; ++i) {
     mnuObjectSelect(i).setChecked(false);
     if (i == Index) mnuObjectSelect(i).setChecked(true);
   }

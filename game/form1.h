@@ -58,6 +58,8 @@ class Form1 : public game::GameData {
 
   // The best score of each vegetable, in menu order.
   rules::HiScoreTable HiScore{};
+  static_assert(static_cast<int>(rules::kScoreCount) == game::kVegetableCount,
+                "one best score a vegetable");
 
   // Procedures of the main window.
   void Init();

@@ -126,8 +126,10 @@ void Form1::SaveScore() {
 
 void Form1::mnuHiscoreShow_Click() {
   SoundPlay("pp");
-  const std::array<std::string, 3> captions = {
-      mnuObjectSelect(0).Caption(), mnuObjectSelect(1).Caption(), mnuObjectSelect(2).Caption()};
+  std::array<std::string, rules::kScoreCount> captions;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    captions[i] = mnuObjectSelect(static_cast<int>(i)).Caption();
+  }
   forms::MsgBox(rules::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
   SoundPlay("kuru");
 }
