@@ -14,6 +14,9 @@ namespace rules {
 inline constexpr std::size_t kScoreCount = 3;
 using HiScoreTable = std::array<std::int16_t, kScoreCount>;
 
+// What ends a line of the file, for `WholeLines`: CR, LF or both.
+inline constexpr std::string_view kScoreLineEnds = "\r\n";
+
 struct ScoreFileContent {
   HiScoreTable values{};  // values read; a failed entry and those after it are 0
   bool complete =

@@ -9,6 +9,7 @@
 #include "game/form1.h"
 #include "rules/hiscore_list.h"
 #include "rules/score_location.h"
+#include "rules/whole_lines.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ struct StoredScores {
 StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
   forms::FileRead file = forms::ReadFileStart(scoreFile, kScoreFileStart);
   if (file.cutShort) {
-    const std::size_t lastEnd = file.bytes.find_last_of("\r\n");
-    file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    file.bytes.resize(rules::WholeLines(file.bytes, rules::kScoreLineEnds).size());
   }
   return {.failure = file.failure,
           .content = rules::ReadScoreFile(file.bytes),

@@ -5,6 +5,7 @@
 #include "forms/program.h"
 #include "game/form1.h"
 #include "rules/help_text.h"
+#include "rules/whole_lines.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ OuterSizeTwips OuterSizeOf(const forms::Form& form) {
   return size;
 }
 
-// The bytes up to the last line ending: what a read error, or the end of what
-// is read, leaves of whole lines.
-std::string_view WholeLines(std::string_view bytes) {
-  const std::size_t lastEnding = bytes.rfind('\r');
-  return lastEnding == std::string_view::npos ? std::string_view{}
-                                              : bytes.substr(0, lastEnding + 1);
-}
-
 }  // namespace
 
 frmHelpDoc::frmHelpDoc(forms::Form& mainWindow) : mainWindow_(mainWindow) {
@@ -69,7 +62,7 @@ std::string HelpDocText(const forms::FileRead& file) {
   if (file.failure == forms::FileFailure::None && !file.cutShort) {
     return rules::HelpBoxText(file.bytes);
   }
-  std::string text = rules::HelpBoxText(WholeLines(file.bytes));
+  std::string text = rules::HelpBoxText(rules::WholeLines(file.bytes, rules::kHelpLineEnds));
   if (file.failure == forms::FileFailure::None) {
     text += "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
     return text;
