@@ -19,8 +19,10 @@
 #include "rules/score_file.h"
 #include "sound/cue_player.h"
 
+namespace ui {
 class frmHelpDoc;
 class frmAbout;
+}  // namespace ui
 
 // The main window: its controls, the game's data, and the procedures and
 // event handlers of the game, each defined in the folder of its subsystem.
@@ -84,8 +86,8 @@ class Form1 : public game::GameData {
   void mnuHelpOther_Click();
 
   // The secondary windows while they are open.
-  std::unique_ptr<frmHelpDoc> HelpDoc;
-  std::unique_ptr<frmAbout> About;
+  std::unique_ptr<ui::frmHelpDoc> HelpDoc;
+  std::unique_ptr<ui::frmAbout> About;
 
  private:
   void SoundPlay(const std::string& name);

@@ -11,6 +11,8 @@
 #include "rules/score_location.h"
 #include "rules/whole_lines.h"
 
+namespace scores {
+
 namespace {
 
 // The file is three short lines; what lies beyond its first bytes is never
@@ -53,6 +55,13 @@ void MakeFolderOf(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+}  // namespace scores
+
+using scores::IsUnreadable;
+using scores::MakeFolderOf;
+using scores::ReadStoredScores;
+using scores::StoredScores;
 
 const std::filesystem::path& Form1::scoreFile() {
   if (scoreFile_.empty()) scoreFile_ = rules::ScoreFileLocation(forms::ProgramDirectory());

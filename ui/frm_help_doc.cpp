@@ -7,6 +7,8 @@
 #include "rules/help_text.h"
 #include "rules/whole_lines.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -91,9 +93,11 @@ void frmHelpDoc::Form_Resize() {
 
 void frmHelpDoc::Form_Unload() { mainWindow_.Show(); }
 
+}  // namespace ui
+
 void Form1::mnuHelpDocument_Click() {
   SoundPlay("don");
-  HelpDoc = std::make_unique<frmHelpDoc>(Me);
+  HelpDoc = std::make_unique<ui::frmHelpDoc>(Me);
   HelpDoc->Me.onUnloaded = [this] { HelpDoc.reset(); };
   HelpDoc->Form_Load();
   HelpDoc->Me.Show();

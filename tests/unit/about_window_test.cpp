@@ -68,9 +68,9 @@ long residentBytes() {
 
 class AboutWindow : public ::testing::Test {
  protected:
-  frmAbout& open() {
+  ui::frmAbout& open() {
     main.form->mnuHelpOther_Click();
-    frmAbout& about = *main.form->About;
+    ui::frmAbout& about = *main.form->About;
     about.Me.window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(about.Me.window()));
     return about;
@@ -91,7 +91,7 @@ class AboutWindow : public ::testing::Test {
 
 TEST_F(AboutWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
   main.cues.clear();
-  frmAbout& about = open();
+  ui::frmAbout& about = open();
   EXPECT_EQ(main.cues, std::vector<std::string>{"don"});
   EXPECT_TRUE(about.Me.Visible());
   EXPECT_FALSE(main.form->Me.Visible());
@@ -99,7 +99,7 @@ TEST_F(AboutWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
 }
 
 TEST_F(AboutWindow, IsAFixedWindowCentredOnTheScreen) {
-  frmAbout& about = open();
+  ui::frmAbout& about = open();
   QWidget* window = about.Me.window();
   EXPECT_EQ(window->windowTitle().toStdString(), "About");
   EXPECT_EQ(about.Me.client()->size(), QSize(312, 168));
@@ -199,18 +199,18 @@ TEST_F(AboutWindow, PaintsTheButtonFaceInItsOwnColour) {
 TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWindow) {
   struct Way {
     const char* what;
-    std::function<void(frmAbout&)> close;
+    std::function<void(ui::frmAbout&)> close;
   };
   const Way ways[] = {
       // A real close key cannot reach an offscreen window; closing the
       // widget is what the platform does for it and for the close box.
-      {"the close box or the close key", [](frmAbout& about) { about.Me.window()->close(); }},
+      {"the close box or the close key", [](ui::frmAbout& about) { about.Me.window()->close(); }},
       {"the platform's close request",
-       [](frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
+       [](ui::frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
-    frmAbout& about = open();
+    ui::frmAbout& about = open();
     WindowEvents events;
     way.close(about);
     Settle();
@@ -221,7 +221,7 @@ TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWin
 }
 
 TEST_F(AboutWindow, EscapeLeavesTheWindowOpen) {
-  frmAbout& about = open();
+  ui::frmAbout& about = open();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   Settle();
   ASSERT_NE(main.form->About, nullptr);

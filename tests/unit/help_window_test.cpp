@@ -33,7 +33,7 @@ class HelpWindow : public ::testing::Test {
     std::ofstream(helpFile(), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  frmHelpDoc& open() {
+  ui::frmHelpDoc& open() {
     main.form->mnuHelpDocument_Click();
     return *main.form->HelpDoc;
   }
@@ -89,7 +89,7 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
     SCOPED_TRACE(test.what);
     std::filesystem::remove_all(helpFile());
     test.make(helpFile());
-    frmHelpDoc& help = open();
+    ui::frmHelpDoc& help = open();
     EXPECT_EQ(help.Text1.Text(), errorText(test.failure));
     EXPECT_TRUE(help.Me.Visible()) << "the window opens all the same";
     helpWindow()->close();
@@ -123,7 +123,7 @@ TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.bytes);
-    EXPECT_EQ(HelpDocText({test.bytes, FileFailure::ReadError}),
+    EXPECT_EQ(ui::HelpDocText({test.bytes, FileFailure::ReadError}),
               test.lines + errorText(FileFailure::ReadError));
   }
 }
@@ -133,9 +133,9 @@ TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
 TEST(HelpDocText, SaysWhenTheRestOfALongFileIsNotShown) {
   const std::string notShown = "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
   forms::FileRead read{.bytes = "\xE3\x81\x82\r\n\xE3\x81", .cutShort = true};
-  EXPECT_EQ(HelpDocText(read), "あ\r\n" + notShown);
+  EXPECT_EQ(ui::HelpDocText(read), "あ\r\n" + notShown);
   read.bytes = "no line ends";
-  EXPECT_EQ(HelpDocText(read), notShown);
+  EXPECT_EQ(ui::HelpDocText(read), notShown);
 }
 
 // 1 GiB, sparse: no line ends after the first, in the part that is read.
@@ -149,7 +149,7 @@ TEST_F(HelpWindow, ShowsAnEndlessFileUpToItsBound) {
 TEST_F(HelpWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
   writeHelpFile("help\r\n");
   main.cues.clear();
-  frmHelpDoc& help = open();
+  ui::frmHelpDoc& help = open();
   EXPECT_EQ(main.cues, std::vector<std::string>{"don"});
   EXPECT_TRUE(help.Me.Visible());
   EXPECT_FALSE(main.form->Me.Visible());
@@ -172,7 +172,7 @@ TEST_F(HelpWindow, OpensByF1OnlyWhileNoGameRuns) {
 TEST_F(HelpWindow, IsLaidOutAsDesigned) {
   writeHelpFile("help\r\n");
   const QRect mainFrame = main.form->Me.window()->frameGeometry();
-  frmHelpDoc& help = open();
+  ui::frmHelpDoc& help = open();
   QWidget* window = helpWindow();
   EXPECT_EQ(window->windowTitle().toStdString(), "Help");
   EXPECT_EQ(help.Me.client()->size(), QSize(456, 271));
@@ -195,7 +195,7 @@ TEST_F(HelpWindow, IsLaidOutAsDesigned) {
 
 TEST_F(HelpWindow, ScrollsALongLineSidewaysInsteadOfWrapping) {
   writeHelpFile(std::string(2000, 'x') + "\r\n");
-  frmHelpDoc& help = open();
+  ui::frmHelpDoc& help = open();
   auto* edit = static_cast<QPlainTextEdit*>(help.Text1.widget());
   EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_GT(edit->horizontalScrollBar()->maximum(), 0);
@@ -221,7 +221,7 @@ TEST_F(HelpWindow, OpensWithTheCaretAtTheStartAndPagesDownOnePage) {
 // pixels), to the nearest pixel.
 TEST_F(HelpWindow, FitsTheBoxToTheWindowsOuterSizeLeavingItWhenTooSmall) {
   writeHelpFile("help\r\n");
-  frmHelpDoc& help = open();
+  ui::frmHelpDoc& help = open();
   QWidget* window = helpWindow();
   ASSERT_TRUE(help.Me.FrameKnown());
   const QSize frame = window->frameGeometry().size() - window->geometry().size();
@@ -258,7 +258,7 @@ TEST_F(HelpWindow, FitsTheBoxToTheWindowsOuterSizeLeavingItWhenTooSmall) {
 // leaves strips of 80 and 95 twips, 5 and 6 pixels to the nearest pixel.
 TEST_F(HelpWindow, TakesTheLayoutsFrameWhileTheRealOneIsUnknown) {
   writeHelpFile("help\r\n");
-  frmHelpDoc help(main.form->Me);
+  ui::frmHelpDoc help(main.form->Me);
   ASSERT_FALSE(help.Me.FrameKnown());
   help.Form_Resize();
   EXPECT_EQ(help.Text1.box().width, 456 - 5);
