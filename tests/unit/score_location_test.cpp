@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/unit/test_support.h"
@@ -21,10 +22,13 @@ struct LocationCase {
   const char* expected;
 };
 
+// The case's name, not gtest's dump of its bytes, names it in the list of tests.
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
+
 // A program folder that is not there cannot be written, by root either.
 class PlayerDataFolder : public testing::TestWithParam<LocationCase> {};
 
-TEST_P(PlayerDataFolder, HoldsTheScoresWhenTheProgramFolderCannotBeWritten) {
+TEST_P(PlayerDataFolder, WhenTheProgramFolderCannotBeWritten) {
   const LocationCase& c = GetParam();
   const ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome), home("HOME", c.home);
   EXPECT_EQ(rules::ScoreFileLocation("/no/such/program/folder"), fs::path(c.expected));
@@ -36,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"DataHomeSet", "/x/data", "/h", "/x/data/tessavond/SCORE.TXT"},
         LocationCase{"DataHomeUnset", std::nullopt, "/h", "/h/.local/share/tessavond/SCORE.TXT"},
         LocationCase{"DataHomeEmpty", "", "/h", "/h/.local/share/tessavond/SCORE.TXT"},
-        LocationCase{"DataHomeRelative", "data", "/h", "/h/.local/share/tessavond/SCORE.TXT"}),
-    [](const testing::TestParamInfo<LocationCase>& info) { return info.param.name; });
+        LocationCase{"DataHomeRelative", "data", "/h", "/h/.local/share/tessavond/SCORE.TXT"}));
 
 // Without a usable HOME the account's own home stands in, never the folder
 // the game was started from.
