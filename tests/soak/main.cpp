@@ -21,6 +21,7 @@
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"
+#include "tests/support/resident_memory.h"
 #include "tools/scenario/shipped_data.h"
 
 namespace {

@@ -13,15 +13,6 @@ namespace {
 
 QWidget* window(const LoadedMainWindow& main) { return main.form->Me.window(); }
 
-bool anyPixelIn(const QImage& image, const QRect& area, const QColor& color) {
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (image.pixelColor(x, y) == color) return true;
-    }
-  }
-  return false;
-}
-
 // Caption, then its shortcut, for every item of a menu; "-" for a separator.
 std::vector<std::string> itemsOf(const QMenu* menu) {
   std::vector<std::string> items;
@@ -67,7 +58,8 @@ TEST(MainWindow, PaintsTheLaidOutColours) {
   EXPECT_EQ(pixel(picture, 296, 200), QColor(Qt::black)) << "board frame, bottom-right";
   EXPECT_EQ(pixel(picture, 24 + 1 + 100, 112 + 1 + 5), QColor(192, 192, 255)) << "board background";
   EXPECT_EQ(pixel(picture, 25, 263), QColor(69, 69, 69)) << "status label background";
-  EXPECT_TRUE(anyPixelIn(picture, {24, 240, 273, 25}, QColor(255, 255, 255))) << "status text";
+  EXPECT_GT(ExtentOf(picture, {24, 240, 273, 25}, QColor(255, 255, 255)).pixels, 0)
+      << "status text";
 
   struct Title {
     QRect box;
@@ -78,7 +70,8 @@ TEST(MainWindow, PaintsTheLaidOutColours) {
                           {{8, 32, 313, 57}, QColor(255, 255, 0)},
                           {{8, 35, 313, 57}, QColor(0, 0, 255)}};
   for (const Title& title : titles) {
-    EXPECT_TRUE(anyPixelIn(picture, title.box, title.color)) << title.color.name().toStdString();
+    EXPECT_GT(ExtentOf(picture, title.box, title.color).pixels, 0)
+        << title.color.name().toStdString();
   }
   // The titles' boxes are transparent: the window shows around the letters.
   EXPECT_EQ(pixel(picture, 318, 40), QColor(128, 128, 255));

@@ -24,7 +24,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -38,7 +37,7 @@
 #include "poll_until.h"
 #include "rules/score_file.h"
 #include "rules/scoring.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "window_manager.h"
 #include "x_connection.h"
 #include "x_window.h"
@@ -56,13 +55,6 @@ const fs::path dataFolder = TESSAVOND_DATA_DIR;
 constexpr std::string_view appTitle = "Vorzen!!Tessavond";
 constexpr int clientHeight = 275;
 constexpr int boardInsideX = 25, boardInsideY = 113;  // client pixels
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The names of `variables` ("NAME=value").
 std::vector<std::string> NamesOf(const std::vector<std::string>& variables) {

@@ -21,7 +21,7 @@
 #include "picture.h"
 #include "png_file.h"
 #include "poll_until.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "window_manager.h"
 #include "x_connection.h"
 #include "x_window.h"
