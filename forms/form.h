@@ -49,7 +49,7 @@ class Form {
   int Width() const;
   int Height() const;
   // Whether the window system has told us the frame (not so offscreen).
-  bool FrameKnown() const;
+  bool frameKnown() const;
 
   std::function<void()> onResize;
   std::function<void()> onUnload;

@@ -57,7 +57,7 @@ void Form1::mnuGameStart_Click() {
   GameState = Countdown;
   WaitCount = 4;
   Label1.setCaption("Are you ready?");
-  Label1.Announce();
+  Label1.announce();
   Timer1.setInterval(1000);
 }
 
@@ -80,13 +80,13 @@ void Form1::Timer1_Timer() {
         Timer1.setInterval(100);
         Label1.setCaption("GO!!");
       }
-      Label1.Announce();
+      Label1.announce();
       break;
     case Cutting:
       if (TimeCount >= 200) {
         SoundPlay("bu");
         Label1.setCaption("制限時間を超過しました!");
-        Label1.Announce();
+        Label1.announce();
         GameState = ShowingResult;
         WaitCount = 6;
         Timer1.setInterval(1000);

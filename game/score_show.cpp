@@ -22,5 +22,5 @@ void Form1::ScoreShow() {
     SoundPlay("gyu");
   }
   Label1.setCaption("Score=" + rules::SignedNumberText(Score) + suffix);
-  Label1.Announce();
+  Label1.announce();
 }

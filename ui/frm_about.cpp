@@ -76,7 +76,7 @@ void frmAbout::layOutCredit() {
                            Color::Rgb(255, 0, 255),
                            kSmallTitlePixels,
                            Alignment::Left});
-  Label2.setFont({.family = ui::PGothic, .pixelSize = kSmallTitlePixels, .stretch = 87});
+  Label2.setFont({.family = ui::kPGothic, .pixelSize = kSmallTitlePixels, .stretch = 87});
 }
 
 // The dark line over the wider bright one leaves a row of bright green along it.

@@ -35,7 +35,7 @@ struct OuterSizeTwips {
 // size is only the client area: the layout's frame stands in for the real one.
 OuterSizeTwips OuterSizeOf(const forms::Form& form) {
   OuterSizeTwips size{form.Width() * kTwipsPerPixel, form.Height() * kTwipsPerPixel};
-  if (!form.FrameKnown()) {
+  if (!form.frameKnown()) {
     size.width += 2 * kLayoutSideFrameTwips;
     size.height += kLayoutTopFrameTwips + kLayoutSideFrameTwips;
   }

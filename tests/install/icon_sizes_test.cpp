@@ -4,7 +4,7 @@
 
 namespace {
 
-QImage enlargedIcon(int side) {
+QImage EnlargedIconOfSide(int side) {
   return QImage(
       QStringLiteral(TESSAVOND_ENLARGED_ICONS "/%1x%1/" TESSAVOND_APP_ID ".png").arg(side));
 }
@@ -17,7 +17,7 @@ TEST_P(EnlargedIcon, IsTheIconWithEveryPixelASquare) {
   const int factor = GetParam();
   const QImage icon = QImage(TESSAVOND_ICON).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(icon.size(), QSize(32, 32));
-  const QImage enlarged = enlargedIcon(32 * factor).convertToFormat(QImage::Format_ARGB32);
+  const QImage enlarged = EnlargedIconOfSide(32 * factor).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(enlarged.size(), icon.size() * factor);
   int differing = 0;
   for (int y = 0; y < enlarged.height(); ++y) {

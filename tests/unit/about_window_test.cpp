@@ -40,32 +40,32 @@ class WindowEvents final : public forms::Observer {
 class AboutWindow : public ::testing::Test {
  protected:
   ui::frmAbout& open() {
-    main.form->mnuHelpOther_Click();
-    ui::frmAbout& about = *main.form->About;
+    main_.form->mnuHelpOther_Click();
+    ui::frmAbout& about = *main_.form->About;
     about.Me.window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(about.Me.window()));
     return about;
   }
-  QImage picture() { return main.form->About->Me.client()->grab().toImage(); }
+  QImage picture() { return main_.form->About->Me.client()->grab().toImage(); }
   void pressOk() {
-    QTest::mouseClick(main.form->About->Command1.widget(), Qt::LeftButton);
+    QTest::mouseClick(main_.form->About->Command1.widget(), Qt::LeftButton);
     Settle();
   }
   void expectMainWindowBackAlone() {
-    EXPECT_TRUE(main.form->Me.Visible());
-    EXPECT_EQ(main.form->About, nullptr);
+    EXPECT_TRUE(main_.form->Me.Visible());
+    EXPECT_EQ(main_.form->About, nullptr);
     EXPECT_EQ(WindowsNamed("frmAbout"), 0);
   }
 
-  LoadedMainWindow main;
+  LoadedMainWindow main_;
 };
 
 TEST_F(AboutWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
-  main.cues.clear();
+  main_.cues.clear();
   ui::frmAbout& about = open();
-  EXPECT_EQ(main.cues, std::vector<std::string>{"don"});
+  EXPECT_EQ(main_.cues, std::vector<std::string>{"don"});
   EXPECT_TRUE(about.Me.Visible());
-  EXPECT_FALSE(main.form->Me.Visible());
+  EXPECT_FALSE(main_.form->Me.Visible());
   EXPECT_EQ(QApplication::focusWidget(), about.Command1.widget()) << "OK has the focus";
 }
 
@@ -195,9 +195,9 @@ TEST_F(AboutWindow, EscapeLeavesTheWindowOpen) {
   ui::frmAbout& about = open();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   Settle();
-  ASSERT_NE(main.form->About, nullptr);
+  ASSERT_NE(main_.form->About, nullptr);
   EXPECT_TRUE(about.Me.Visible());
-  EXPECT_FALSE(main.form->Me.Visible());
+  EXPECT_FALSE(main_.form->Me.Visible());
 }
 
 TEST_F(AboutWindow, ASecondOpeningShowsTheSamePicture) {
@@ -212,7 +212,7 @@ TEST_F(AboutWindow, ManyOpeningsLeaveNoWindowAndNoMemoryBehind) {
   const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
   const auto openAndClose = [this](int times) {
     for (int i = 0; i < times; ++i) {
-      main.form->mnuHelpOther_Click();
+      main_.form->mnuHelpOther_Click();
       pressOk();
     }
   };

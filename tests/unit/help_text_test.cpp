@@ -44,7 +44,7 @@ TEST(HelpText, BoxTextHasEveryLineDecodedAndEndedByCrLf) {
 }
 
 // The lines and their endings, put back together, must give the file again.
-std::string rejoined(std::string_view file, const std::vector<std::string_view>& lines) {
+std::string Rejoined(std::string_view file, const std::vector<std::string_view>& lines) {
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto endAt = std::size_t(lines[i].data() + lines[i].size() - file.data());
@@ -77,7 +77,7 @@ TEST(HelpText, SplitLinesAccountForEveryByte) {
     SCOPED_TRACE(c.file);
     const auto lines = rules::SplitHelpLines(c.file);
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(rejoined(c.file, lines), c.file);
+    EXPECT_EQ(Rejoined(c.file, lines), c.file);
   }
 }
 

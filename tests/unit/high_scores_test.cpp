@@ -102,17 +102,17 @@ TEST(HighScores, AFailedSaveOfANewBestKeepsItInMemoryAndTheOldFile) {
   fs::remove(file);
   fs::create_directory(file);
   main.form->mnuGameStart_Click();
-  for (int i = 0; i < 4 + 10; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 4 + 10; ++i) main.form->Timer1.tick();
   main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
   main.form->Main_MouseMove(0, 0, 201, 40);
-  for (int i = 0; i < 3; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 3; ++i) main.form->Timer1.tick();
   EXPECT_GT(main.form->HiScore[0], 0);
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt,
             "ハイスコアを保存できませんでした。\r\n読み込めないファイルは上書きしません。\r\n"
             "ファイルではなくフォルダーです。");
   EXPECT_TRUE(fs::is_directory(file));
-  for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 6; ++i) main.form->Timer1.tick();
   EXPECT_EQ(main.form->GameState, game::Idle) << "the game goes on to the reset";
 }
 

@@ -11,10 +11,10 @@
 
 namespace {
 
-QWidget* window(const LoadedMainWindow& main) { return main.form->Me.window(); }
+QWidget* Window(const LoadedMainWindow& main) { return main.form->Me.window(); }
 
 // Caption, then its shortcut, for every item of a menu; "-" for a separator.
-std::vector<std::string> itemsOf(const QMenu* menu) {
+std::vector<std::string> ItemsOf(const QMenu* menu) {
   std::vector<std::string> items;
   for (const QAction* action : menu->actions()) {
     std::string item = action->isSeparator() ? "-" : action->text().toStdString();
@@ -28,8 +28,8 @@ std::vector<std::string> itemsOf(const QMenu* menu) {
   return items;
 }
 
-QMenu* topMenu(const LoadedMainWindow& main, int index) {
-  auto* bar = window(main)->findChild<QMenuBar*>();
+QMenu* TopMenu(const LoadedMainWindow& main, int index) {
+  auto* bar = Window(main)->findChild<QMenuBar*>();
   return bar->actions().at(index)->menu();
 }
 
@@ -37,7 +37,7 @@ QMenu* topMenu(const LoadedMainWindow& main, int index) {
 
 TEST(MainWindow, IsAFixedCentredWindowWithTheApplicationTitle) {
   LoadedMainWindow main;
-  QWidget* shown = window(main);
+  QWidget* shown = Window(main);
   EXPECT_EQ(shown->windowTitle().toStdString(), "Vorzen!!Tessavond");
   EXPECT_EQ(main.form->Me.client()->size(), QSize(324, 275));
   EXPECT_EQ(shown->minimumSize(), shown->maximumSize()) << "the user must not resize it";
@@ -79,26 +79,26 @@ TEST(MainWindow, PaintsTheLaidOutColours) {
 
 TEST(MainWindow, HasTheFullMenuTree) {
   LoadedMainWindow main;
-  auto* bar = window(main)->findChild<QMenuBar*>();
+  auto* bar = Window(main)->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
   std::vector<std::string> tops;
   for (const QAction* action : bar->actions()) tops.push_back(action->text().toStdString());
   EXPECT_EQ(tops, (std::vector<std::string>{"ゲーム", "対象物", "説明"}));
 
-  EXPECT_EQ(itemsOf(topMenu(main, 0)),
+  EXPECT_EQ(ItemsOf(TopMenu(main, 0)),
             (std::vector<std::string>{"開始 F2", "-", "ハイスコア", "-", "終了"}));
-  const QMenu* scores = topMenu(main, 0)->actions().at(2)->menu();
+  const QMenu* scores = TopMenu(main, 0)->actions().at(2)->menu();
   ASSERT_NE(scores, nullptr);
-  EXPECT_EQ(itemsOf(scores),
+  EXPECT_EQ(ItemsOf(scores),
             (std::vector<std::string>{"ハイスコア表示 F5", "-", "ハイスコア初期化"}));
-  EXPECT_EQ(itemsOf(topMenu(main, 1)),
+  EXPECT_EQ(ItemsOf(TopMenu(main, 1)),
             (std::vector<std::string>{"長葱 checked", "大根", "ピーマン"}));
-  EXPECT_EQ(itemsOf(topMenu(main, 2)), (std::vector<std::string>{"説明 F1", "その他"}));
+  EXPECT_EQ(ItemsOf(TopMenu(main, 2)), (std::vector<std::string>{"説明 F1", "その他"}));
 }
 
 TEST(MainWindow, ShortcutKeysWorkOnlyWhileTheirTopMenuIsEnabled) {
   LoadedMainWindow main;
-  QWidget* shown = window(main);
+  QWidget* shown = Window(main);
   shown->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
 

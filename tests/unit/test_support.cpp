@@ -36,7 +36,7 @@ LoadedMainWindow::LoadedMainWindow(
   CopyShippedData(dir);
   if (prepare) prepare(dir);
   forms::SetProgramDirectory(dir);
-  forms::Timer::UseManualClock(true);
+  forms::Timer::useManualClock(true);
   forms::SetMsgBoxResponder([this](const std::string& prompt, forms::MsgBoxStyle style) {
     boxes.push_back({prompt, style});
     return answer_;
@@ -152,7 +152,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Whether a user who is neither owner nor in the group may run the file.
-bool othersMayRun(const std::filesystem::path& file) {
+bool OthersMayRun(const std::filesystem::path& file) {
   const auto may = [](const std::filesystem::path& path, std::filesystem::perms needed) {
     std::error_code error;
     const auto perms = std::filesystem::status(path, error).permissions();
@@ -284,7 +284,7 @@ namespace {
   // A build or a source tree in a folder closed to others (root's home)
   // runs from copies the user may read.
   fs::path program = fs::read_symlink("/proc/self/exe");
-  if (RunsAsRoot() && !othersMayRun(program)) {
+  if (RunsAsRoot() && !OthersMayRun(program)) {
     fs::copy_file(program, temporary / "tests");
     program = temporary / "tests";
   }
