@@ -50,7 +50,7 @@ class Harness {
     const std::filesystem::path dir = directory();
     CopyShippedData(dir);
     forms::SetProgramDirectory(dir);
-    forms::Timer::UseManualClock(true);
+    forms::Timer::useManualClock(true);
     forms::SetMsgBoxResponder(
         [](const std::string&, forms::MsgBoxStyle) { return forms::MsgBoxResult::Ok; });
     form = std::make_unique<Form1>(std::make_unique<SilentCues>());
@@ -83,7 +83,7 @@ void Settle() {
 // From Idle through the countdown to the first moment of cutting.
 void StartCutting(Form1& form) {
   form.mnuGameStart_Click();
-  for (int tick = 0; tick < 4; ++tick) form.Timer1.Tick();
+  for (int tick = 0; tick < 4; ++tick) form.Timer1.tick();
   Settle();
 }
 
@@ -147,7 +147,7 @@ void Tick(benchmark::State& state) {
   for (auto _ : state) {
     // Stays in the cutting phase: the 201st tick would end the game.
     if (form.TimeCount >= 199) form.TimeCount = 0;
-    form.Timer1.Tick();
+    form.Timer1.tick();
     PaintPending();
   }
   Reset(form);
@@ -299,7 +299,7 @@ void PrintRepaintRows() {
   Form1& form = *harness->form;
   StartCutting(form);
   harness->paints.clear();
-  form.Timer1.Tick();
+  form.Timer1.tick();
   PaintPending();
   PrintRow(RepaintRow("a tick", statusLabelOnFace, form.Me.client(), form.Main.widget()));
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int largestFactor = 16;
+constexpr int kLargestFactor = 16;
 
 }  // namespace
 
@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
   }
   bool isNumber = false;
   const int factor = QString::fromLocal8Bit(argv[2]).toInt(&isNumber);
-  if (!isNumber || factor < 1 || factor > largestFactor) {
+  if (!isNumber || factor < 1 || factor > kLargestFactor) {
     std::fprintf(stderr, "enlarge_icon: the factor must be a whole number from 1 to %d, not %s\n",
-                 largestFactor, argv[2]);
+                 kLargestFactor, argv[2]);
     return 2;
   }
   const QImage icon(QString::fromLocal8Bit(argv[1]));

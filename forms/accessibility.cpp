@@ -52,7 +52,7 @@ class PaintedText final : public QAccessibleInterface {
 
   QString text(QAccessible::Text kind) const override {
     if (kind != QAccessible::Name) return {};
-    return role_ == QAccessible::Notification ? announced : toQString(label_.Caption());
+    return role_ == QAccessible::Notification ? announced : ToQString(label_.Caption());
   }
   void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
   QAccessible::Role role() const override { return role_; }
@@ -209,7 +209,7 @@ void CaptionChanged(const Label& label) {
   if (texts.text && texts.text->isValid()) Send(texts.text, QAccessible::NameChanged);
   PaintedText* notification = texts.notification;
   if (notification && notification->shown && notification->isValid() &&
-      notification->announced != toQString(label.Caption())) {
+      notification->announced != ToQString(label.Caption())) {
     notification->shown = false;
     Send(notification, QAccessible::ObjectHide);
   }
@@ -222,7 +222,7 @@ void AnnounceCaption(const Label& label, const Surface& surface) {
   PaintedText* notification = texts.notification;
   if (!notification->isValid()) return;
   if (notification->shown) Send(notification, QAccessible::ObjectHide);
-  notification->announced = toQString(label.Caption());
+  notification->announced = ToQString(label.Caption());
   notification->shown = true;
   Send(notification, QAccessible::ObjectShow);
 }

@@ -61,7 +61,7 @@ struct CommandButton::Widgets {
 CommandButton::CommandButton(Form& form, std::string name)
     : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
   widgets_->button = new GraphicalButton(form.client());
-  widgets_->button->setObjectName(toQString(name_));
+  widgets_->button->setObjectName(ToQString(name_));
   QObject::connect(widgets_->button, &QAbstractButton::clicked, [this] {
     if (!onClick) return;
     HandlerScope scope;
@@ -72,10 +72,10 @@ CommandButton::CommandButton(Form& form, std::string name)
 CommandButton::~CommandButton() = default;
 
 void CommandButton::setCaption(const std::string& caption) {
-  widgets_->button->setText(toQString(caption));
+  widgets_->button->setText(ToQString(caption));
 }
 
-void CommandButton::setBox(Box box) { widgets_->button->setGeometry(toQRect(box)); }
+void CommandButton::setBox(Box box) { widgets_->button->setGeometry(ToQRect(box)); }
 
 void CommandButton::setBackColor(Color color) {
   widgets_->button->face = ToQColor(color);

@@ -9,7 +9,7 @@
 namespace forms {
 
 std::optional<CursorImage> DecodeCursorFile(std::span<const std::uint8_t> bytes) {
-  const auto hotSpot = ReadCursorHotSpot(bytes);
+  const auto hotSpot = rules::ReadCursorHotSpot(bytes);
   if (!hotSpot) return std::nullopt;
   const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<qsizetype>(bytes.size()));

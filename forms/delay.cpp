@@ -21,7 +21,7 @@ Delay::~Delay() = default;
 
 void Delay::start() {
   pending_ = true;
-  if (!Timer::ManualClock()) clock_->timer.start();
+  if (!Timer::manualClock()) clock_->timer.start();
 }
 
 void Delay::elapse() {

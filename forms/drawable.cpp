@@ -39,7 +39,7 @@ void Surface::paint(QPainter& painter) const {
       painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
   for (const Drawable* item : order_) {
     if (!item->Visible()) continue;
-    if (repainted && !repainted->intersects(toQRect(item->bounds()))) continue;
+    if (repainted && !repainted->intersects(ToQRect(item->bounds()))) continue;
     item->paint(painter);
   }
   painter.restore();

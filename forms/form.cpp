@@ -62,7 +62,7 @@ class FormWindow final : public QMainWindow {
   // outer size changes then without a resize of the window itself.
   void moveEvent(QMoveEvent* event) override {
     QMainWindow::moveEvent(event);
-    if (frameKnown_ || !form_.FrameKnown()) return;
+    if (frameKnown_ || !form_.frameKnown()) return;
     frameKnown_ = true;
     raiseResize();
   }
@@ -95,7 +95,7 @@ struct Form::Widgets {
 
 Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
   widgets_->window = new FormWindow(*this);
-  widgets_->window->setObjectName(toQString(name_));
+  widgets_->window->setObjectName(ToQString(name_));
   widgets_->face = new FaceWidget(face_, widgets_->window);
   widgets_->window->setCentralWidget(widgets_->face);
   face_.attach(widgets_->face, 0, 0);
@@ -107,7 +107,7 @@ Form::~Form() {
 }
 
 void Form::setCaption(const std::string& caption) {
-  widgets_->window->setWindowTitle(toQString(caption));
+  widgets_->window->setWindowTitle(ToQString(caption));
 }
 
 void Form::setClientSize(int width, int height) {
@@ -216,7 +216,7 @@ void Form::Refresh() {
 int Form::Width() const { return widgets_->window->frameGeometry().width(); }
 int Form::Height() const { return widgets_->window->frameGeometry().height(); }
 
-bool Form::FrameKnown() const {
+bool Form::frameKnown() const {
   return widgets_->window->frameGeometry() != widgets_->window->geometry();
 }
 

@@ -42,7 +42,6 @@ class Form {
   // Raises the Unload event once, then takes the window down; a second
   // Unload while it goes changes nothing.
   void Unload();
-  bool Unloading() const { return unloading_; }
   // Repaints the window at once.
   void Refresh();
 
@@ -50,7 +49,7 @@ class Form {
   int Width() const;
   int Height() const;
   // Whether the window system has told us the frame (not so offscreen).
-  bool FrameKnown() const;
+  bool frameKnown() const;
 
   std::function<void()> onResize;
   std::function<void()> onUnload;

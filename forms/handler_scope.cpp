@@ -28,9 +28,9 @@ HandlerScope::~HandlerScope() {
   }
 }
 
-bool HandlerScope::Active() { return depth > 0; }
+bool HandlerScope::active() { return depth > 0; }
 
-void HandlerScope::WhenIdle(std::function<void()> work) {
+void HandlerScope::whenIdle(std::function<void()> work) {
   if (depth == 0) {
     work();
     return;

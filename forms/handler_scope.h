@@ -14,9 +14,9 @@ class HandlerScope {
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
 
-  static bool Active();
+  static bool active();
   // Runs `work` once no handler is running any more: at once if none is.
-  static void WhenIdle(std::function<void()> work);
+  static void whenIdle(std::function<void()> work);
 };
 
 }  // namespace forms

@@ -33,7 +33,7 @@ void Label::setCaption(std::string caption) {
   CurrentObserver().captionSet(*this);
 }
 
-void Label::Announce() { AnnounceCaption(*this, surface()); }
+void Label::announce() { AnnounceCaption(*this, surface()); }
 
 void Label::setBox(Box box) {
   change([&] { box_ = box; });
@@ -55,14 +55,14 @@ void Label::setAlignment(Alignment alignment) {
 }
 
 void Label::paint(QPainter& painter) const {
-  const QRect box = toQRect(box_);
+  const QRect box = ToQRect(box_);
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
   if (backStyle_ == BackStyle::Opaque) painter.fillRect(box, ToQColor(backColor_));
   painter.setPen(ToQColor(foreColor_));
   painter.setFont(ToQFont(font_));
   const int horizontal = alignment_ == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-  painter.drawText(box, horizontal | Qt::AlignTop | Qt::TextWordWrap, toQString(caption_));
+  painter.drawText(box, horizontal | Qt::AlignTop | Qt::TextWordWrap, ToQString(caption_));
   painter.restore();
 }
 

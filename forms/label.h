@@ -17,7 +17,7 @@ class Label final : public Drawable {
   const std::string& Caption() const { return caption_; }
   void setCaption(std::string caption);
   // Tells a screen reader the caption shown now, to be spoken at once.
-  void Announce();
+  void announce();
 
   void setBox(Box box);
   void setForeColor(Color color);

@@ -12,9 +12,6 @@ class Line final : public Drawable {
   Line(const Line& pattern, int index);
 
   double X1() const { return x1_; }
-  double Y1() const { return y1_; }
-  double X2() const { return x2_; }
-  double Y2() const { return y2_; }
   void setX1(double x);
   void setY1(double y);
   void setX2(double x);

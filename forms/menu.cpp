@@ -32,11 +32,11 @@ void Menu::add(Menu& item) {
   items_.push_back(&item);
 }
 
-bool Menu::Available() const {
+bool Menu::available() const {
   for (const Menu* menu = this; menu; menu = menu->parent_) {
     if (!menu->enabled_) return false;
   }
-  return !IsSeparator();
+  return !isSeparator();
 }
 
 void Menu::setEnabled(bool enabled) {
@@ -55,7 +55,7 @@ void Menu::setChecked(bool checked) {
 // the shortcut keys of every item under it, so the whole branch follows.
 void Menu::applyEnabled() {
   if (action_) {
-    const bool aboveEnabled = !parent_ || parent_->Available();
+    const bool aboveEnabled = !parent_ || parent_->available();
     action_->setEnabled(aboveEnabled && enabled_);
   }
   for (Menu* item : items_) item->applyEnabled();
@@ -63,28 +63,28 @@ void Menu::applyEnabled() {
 
 // Only a checked item is checkable, so that unchecked ones show no empty box.
 void Menu::applyChecked() {
-  if (!action_ || IsSeparator()) return;
+  if (!action_ || isSeparator()) return;
   action_->setCheckable(checked_);
   action_->setChecked(checked_);
 }
 
 void Menu::realize(QWidget* owner, QMenu* container) {
-  if (IsSeparator()) {
+  if (isSeparator()) {
     action_ = container->addSeparator();
     return;
   }
   if (!items_.empty()) {
-    menu_ = new QMenu(toQString(caption_), owner);
+    menu_ = new QMenu(ToQString(caption_), owner);
     action_ = menu_->menuAction();
     if (container) container->addMenu(menu_);
     for (Menu* item : items_) item->realize(owner, menu_);
   } else {
-    action_ = container->addAction(toQString(caption_));
+    action_ = container->addAction(ToQString(caption_));
     applyChecked();
     action_->setShortcut(ToKeySequence(shortcut_));
     QObject::connect(action_, &QAction::triggered, [this] {
       applyChecked();
-      if (!Available() || !onClick) return;
+      if (!available() || !onClick) return;
       HandlerScope scope;
       onClick();
     });

@@ -28,15 +28,15 @@ class Menu {
   int Index() const { return index_; }
   const std::string& Caption() const { return caption_; }
   Key Shortcut() const { return shortcut_; }
-  bool IsSeparator() const { return caption_ == "-"; }
-  const std::vector<Menu*>& Items() const { return items_; }
+  bool isSeparator() const { return caption_ == "-"; }
+  const std::vector<Menu*>& items() const { return items_; }
   const Menu* Parent() const { return parent_; }
 
   bool Enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   bool Checked() const { return checked_; }
   void setChecked(bool checked);
-  bool Available() const;
+  bool available() const;
 
   void add(Menu& item);
 

@@ -40,7 +40,7 @@ std::string MsgBoxDisplayText(std::string_view prompt) {
 MsgBoxResult MsgBox(const std::string& prompt, MsgBoxStyle style) {
   if (responder) return responder(prompt, style);
   const bool question = style == MsgBoxStyle::YesNoQuestion;
-  QMessageBox box(IconOf(style), toQString(AppTitle()), toQString(MsgBoxDisplayText(prompt)),
+  QMessageBox box(IconOf(style), ToQString(AppTitle()), ToQString(MsgBoxDisplayText(prompt)),
                   question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);

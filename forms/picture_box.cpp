@@ -180,14 +180,14 @@ struct PictureBox::Widgets {
 PictureBox::PictureBox(Form& form, std::string name)
     : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
   widgets_->board = new BoardWidget(*this, children_, form.client());
-  widgets_->board->setObjectName(toQString(name_));
+  widgets_->board->setObjectName(ToQString(name_));
   children_.attach(widgets_->board, kFrameWidth, kFrameWidth);
 }
 
 PictureBox::~PictureBox() = default;
 
 void PictureBox::setBox(Box outer) {
-  widgets_->board->setGeometry(toQRect(outer));
+  widgets_->board->setGeometry(ToQRect(outer));
   widgets_->board->resizeSurface(outer.width - 2 * kFrameWidth, outer.height - 2 * kFrameWidth);
 }
 
@@ -198,13 +198,12 @@ void PictureBox::setBackColor(Color color) {
 }
 
 void PictureBox::setAccessibleName(const std::string& name) {
-  widgets_->board->setAccessibleName(toQString(name));
+  widgets_->board->setAccessibleName(ToQString(name));
 }
 
 double PictureBox::Width() const { return widgets_->board->width(); }
 double PictureBox::Height() const { return widgets_->board->height(); }
 double PictureBox::ScaleWidth() const { return widgets_->board->width() - 2 * kFrameWidth; }
-double PictureBox::ScaleHeight() const { return widgets_->board->height() - 2 * kFrameWidth; }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, Color color) {
   QPainter painter(&widgets_->board->surface());

@@ -39,7 +39,6 @@ class PictureBox {
   double Width() const;
   double Height() const;
   double ScaleWidth() const;
-  double ScaleHeight() const;
 
   // Draws a one-pixel line on the persistent surface.
   void Line(double x1, double y1, double x2, double y2, Color color);

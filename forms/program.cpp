@@ -38,7 +38,7 @@ std::filesystem::path HeldOpen(const std::filesystem::path& directory) {
 void SetAppTitle(std::string title) {
   appTitle = std::move(title);
   QApplication::setApplicationDisplayName(QString());
-  QApplication::setApplicationName(toQString(appTitle));
+  QApplication::setApplicationName(ToQString(appTitle));
 }
 
 const std::string& AppTitle() { return appTitle; }
@@ -48,7 +48,7 @@ const std::string& AppTitle() { return appTitle; }
 std::filesystem::path ExecutableDirectory() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? PathFromUtf8(fromQString(QCoreApplication::applicationDirPath()))
+  return error ? PathFromUtf8(FromQString(QCoreApplication::applicationDirPath()))
                : program.parent_path();
 }
 

@@ -19,7 +19,7 @@ QColor ToQColor(const Color& color) {
 }
 
 QFont ToQFont(const Font& font) {
-  QFont result(toQString(font.family));
+  QFont result(ToQString(font.family));
   if (font.pointSize > 0) {
     result.setPointSizeF(font.pointSize);
   } else {

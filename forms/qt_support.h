@@ -16,10 +16,10 @@ namespace forms {
 QColor ToQColor(const Color& color);
 QFont ToQFont(const Font& font);
 
-inline QString toQString(std::string_view text) {
+inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::string fromQString(const QString& text) { return text.toUtf8().toStdString(); }
-inline QRect toQRect(const Box& box) { return {box.left, box.top, box.width, box.height}; }
+inline std::string FromQString(const QString& text) { return text.toUtf8().toStdString(); }
+inline QRect ToQRect(const Box& box) { return {box.left, box.top, box.width, box.height}; }
 
 }  // namespace forms

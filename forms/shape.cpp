@@ -52,10 +52,10 @@ void Shape::paint(QPainter& painter) const {
   const bool bordered = borderStyle_ == BorderStyle::Solid;
   // A one-pixel pen on a box one smaller stays inside the box; without a
   // pen the brush alone covers the whole box.
-  QRectF outline = toQRect(box_);
+  QRectF outline = ToQRect(box_);
   if (bordered) {
     const double offset = PenOffset(painter);
-    outline = QRectF(toQRect(box_).adjusted(0, 0, -1, -1)).translated(offset, offset);
+    outline = QRectF(ToQRect(box_).adjusted(0, 0, -1, -1)).translated(offset, offset);
   }
 
   painter.save();

@@ -37,7 +37,7 @@ struct TextBox::Widgets {
     // takes as one line break.
     QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(toQString(piece));
+    cursor.insertText(ToQString(piece));
     if (!rest.empty()) QTimer::singleShot(0, edit, [this] { placeMore(); });
   }
 };
@@ -45,7 +45,7 @@ struct TextBox::Widgets {
 TextBox::TextBox(Form& form, std::string name)
     : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
   auto* edit = new QPlainTextEdit(form.client());
-  edit->setObjectName(toQString(name_));
+  edit->setObjectName(ToQString(name_));
   edit->setReadOnly(true);
   edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -72,7 +72,7 @@ void TextBox::setText(std::string text) {
 void TextBox::setFont(const Font& font) { widgets_->edit->setFont(ToQFont(font)); }
 
 void TextBox::setAccessibleName(const std::string& name) {
-  widgets_->edit->setAccessibleName(toQString(name));
+  widgets_->edit->setAccessibleName(ToQString(name));
 }
 
 void TextBox::Move(int left, int top, int width, int height) {

@@ -8,7 +8,7 @@
 namespace forms {
 
 namespace {
-bool manualClock = false;
+bool clockIsManual = false;
 }  // namespace
 
 // A precise timer keeps each period to the millisecond and schedules the
@@ -21,13 +21,13 @@ struct Timer::Clock {
 Timer::Timer(std::string name) : name_(std::move(name)), clock_(std::make_unique<Clock>()) {
   clock_->timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&clock_->timer, &QTimer::timeout, [this] {
-    if (!HandlerScope::Active()) {
-      Tick();
+    if (!HandlerScope::active()) {
+      tick();
     } else if (!clock_->tickWaiting) {
       clock_->tickWaiting = true;
-      HandlerScope::WhenIdle([this] {
+      HandlerScope::whenIdle([this] {
         clock_->tickWaiting = false;
-        Tick();
+        tick();
       });
     }
   });
@@ -35,12 +35,12 @@ Timer::Timer(std::string name) : name_(std::move(name)), clock_(std::make_unique
 
 Timer::~Timer() = default;
 
-void Timer::UseManualClock(bool manual) { manualClock = manual; }
-bool Timer::ManualClock() { return manualClock; }
+void Timer::useManualClock(bool manual) { clockIsManual = manual; }
+bool Timer::manualClock() { return clockIsManual; }
 
 void Timer::setInterval(int milliseconds) {
   interval_ = milliseconds;
-  if (milliseconds > 0 && !manualClock) {
+  if (milliseconds > 0 && !clockIsManual) {
     clock_->timer.start(milliseconds);
   } else {
     clock_->timer.stop();
@@ -48,7 +48,7 @@ void Timer::setInterval(int milliseconds) {
   CurrentObserver().intervalSet(*this);
 }
 
-void Timer::Tick() {
+void Timer::tick() {
   if (interval_ <= 0 || !onTimer) return;
   HandlerScope scope;
   onTimer();

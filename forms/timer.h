@@ -24,11 +24,11 @@ class Timer {
   // The Timer event.
   std::function<void()> onTimer;
 
-  // With the manual clock no real timer runs and ticks come from Tick().
-  static void UseManualClock(bool manual);
-  static bool ManualClock();
+  // With the manual clock no real timer runs and ticks come from tick().
+  static void useManualClock(bool manual);
+  static bool manualClock();
   // Delivers one tick now, as the clock would: only while the interval is above 0.
-  void Tick();
+  void tick();
 
  private:
   struct Clock;

@@ -8,7 +8,7 @@
 #include "rules/cursor_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto hotSpot = forms::ReadCursorHotSpot(std::span<const std::uint8_t>(data, size));
+  const auto hotSpot = rules::ReadCursorHotSpot(std::span<const std::uint8_t>(data, size));
   if (!hotSpot) return 0;
   const bool saneSize = hotSpot->width >= 1 && hotSpot->width <= 256 && hotSpot->height >= 1 &&
                         hotSpot->height <= 256;

@@ -19,7 +19,7 @@ std::size_t offsetIn(std::string_view whole, const char* at) {
 }
 
 void checkLinesGiveTheBytesBack(std::string_view bytes) {
-  const auto lines = ui::SplitHelpLines(bytes);
+  const auto lines = rules::SplitHelpLines(bytes);
   std::string rejoined;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t end = offsetIn(bytes, lines[i].data()) + lines[i].size();
@@ -72,6 +72,6 @@ bool isValidUtf8(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   checkLinesGiveTheBytesBack(bytes);
-  require(isValidUtf8(ui::HelpBoxText(bytes)));
+  require(isValidUtf8(rules::HelpBoxText(bytes)));
   return 0;
 }

@@ -30,15 +30,15 @@ bool IsWrittenForm(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const scores::ScoreFileContent content = scores::ReadScoreFile(bytes);
+  const rules::ScoreFileContent content = rules::ReadScoreFile(bytes);
   // A failed field zeroes itself and every entry after it, the last among them.
   if (!content.complete) Require(content.values[2] == 0);
 
-  const std::string rewritten = scores::WriteScoreFile(content.values);
+  const std::string rewritten = rules::WriteScoreFile(content.values);
   Require(IsWrittenForm(rewritten));
-  const scores::ScoreFileContent reread = scores::ReadScoreFile(rewritten);
+  const rules::ScoreFileContent reread = rules::ReadScoreFile(rewritten);
   Require(reread.complete);
   Require(reread.values == content.values);
-  Require(scores::WriteScoreFile(reread.values) == rewritten);
+  Require(rules::WriteScoreFile(reread.values) == rewritten);
   return 0;
 }

@@ -6,7 +6,7 @@
 
 void Form1::ShowLine() {
   Me.Refresh();
-  const auto bound = static_cast<std::int16_t>(game::RoundHalfEven(Main.Width()));
+  const auto bound = static_cast<std::int16_t>(rules::RoundHalfEven(Main.Width()));
   for (std::int16_t x = 0; x <= bound; x = static_cast<std::int16_t>(x + 30)) {
     const double height = Main.Height();
     Main.Line(x, 0, x, height, forms::Color::Rgb(255, 255, 255));
@@ -24,7 +24,7 @@ void Form1::ShowObject() {
 
 void Form1::mnuObjectSelect_Click(int Index) {
   ObjectNo = static_cast<std::uint8_t>(Index);
-  for (int i = 0; i <= 2; ++i) {
+  for (int i = 0; i < game::kVegetableCount; ++i) {
     mnuObjectSelect(i).setChecked(false);
     if (i == Index) mnuObjectSelect(i).setChecked(true);
   }

@@ -57,7 +57,7 @@ void Form1::mnuGameStart_Click() {
   GameState = Countdown;
   WaitCount = 4;
   Label1.setCaption("Are you ready?");
-  Label1.Announce();
+  Label1.announce();
   Timer1.setInterval(1000);
 }
 
@@ -74,25 +74,25 @@ void Form1::Timer1_Timer() {
     case Countdown:
       SoundPlay("don");
       WaitCount = Decremented(WaitCount);
-      Label1.setCaption(game::ByteText(WaitCount));
+      Label1.setCaption(rules::ByteText(WaitCount));
       if (WaitCount == 0) {
         GameState = Cutting;
         Timer1.setInterval(100);
         Label1.setCaption("GO!!");
       }
-      Label1.Announce();
+      Label1.announce();
       break;
     case Cutting:
       if (TimeCount >= 200) {
         SoundPlay("bu");
         Label1.setCaption("制限時間を超過しました!");
-        Label1.Announce();
+        Label1.announce();
         GameState = ShowingResult;
         WaitCount = 6;
         Timer1.setInterval(1000);
       } else {
         TimeCount = static_cast<std::uint8_t>(TimeCount + 1);
-        Label1.setCaption(game::SignedNumberText(TimeCount / 10.0));
+        Label1.setCaption(rules::SignedNumberText(TimeCount / 10.0));
       }
       break;
     case Finished:

@@ -95,7 +95,7 @@ void Form1::layOutWindow() {
   Label1.setBackStyle(BackStyle::Opaque);
   Label1.setBackColor(Color::Rgb(69, 69, 69));
   Label1.setForeColor(Color::Rgb(255, 255, 255));
-  Label1.setFont({ui::PGothic, 21, true});
+  Label1.setFont({ui::kPGothic, 21, true});
   Label1.setAlignment(Alignment::Center);
 }
 

@@ -21,8 +21,10 @@
 #include "rules/score_file.h"
 #include "sound/cue_player.h"
 
+namespace ui {
 class frmHelpDoc;
 class frmAbout;
+}  // namespace ui
 
 // The main window: its controls, the game's data, and the procedures and
 // event handlers of the game, each defined in the folder of its subsystem.
@@ -59,7 +61,9 @@ class Form1 : public game::GameData {
   forms::Menu mnuHelpOther{"mnuHelpOther", "その他"};
 
   // The best score of each vegetable, in menu order.
-  scores::HiScoreTable HiScore{};
+  rules::HiScoreTable HiScore{};
+  static_assert(static_cast<int>(rules::kScoreCount) == game::kVegetableCount,
+                "one best score a vegetable");
 
   // Procedures of the main window.
   void Init();
@@ -86,8 +90,8 @@ class Form1 : public game::GameData {
   void mnuHelpOther_Click();
 
   // The secondary windows while they are open.
-  std::unique_ptr<frmHelpDoc> HelpDoc;
-  std::unique_ptr<frmAbout> About;
+  std::unique_ptr<ui::frmHelpDoc> HelpDoc;
+  std::unique_ptr<ui::frmAbout> About;
 
  private:
   void SoundPlay(const std::string& name);
@@ -114,7 +118,7 @@ class Form1 : public game::GameData {
 
   // SCORE.TXT as this copy of the game last read or wrote it, to tell what
   // another copy in the same folder has changed since.
-  scores::HiScoreTable scoreFileTable_{};
+  rules::HiScoreTable scoreFileTable_{};
   std::optional<forms::FileStamp> scoreFileStamp_;
   // The cause of the last failed save as told to the player; empty after a
   // save that worked.

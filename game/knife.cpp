@@ -15,7 +15,7 @@ namespace {
 std::int16_t ToPosition(double x) {
   constexpr std::int64_t kLowest = std::numeric_limits<std::int16_t>::min();
   constexpr std::int64_t kHighest = std::numeric_limits<std::int16_t>::max();
-  return static_cast<std::int16_t>(std::clamp(game::RoundHalfEven(x), kLowest, kHighest));
+  return static_cast<std::int16_t>(std::clamp(rules::RoundHalfEven(x), kLowest, kHighest));
 }
 }  // namespace
 

@@ -8,8 +8,8 @@
 
 void Form1::ScoreShow() {
   const std::span<const std::int16_t> cuts(CutPos.data(), static_cast<std::size_t>(CutCount) + 1);
-  const auto innerWidth = static_cast<std::int16_t>(game::RoundHalfEven(Main.ScaleWidth()));
-  Score = game::GameScore(cuts, IdealWidth[ObjectNo], TimeCount, innerWidth);
+  const auto innerWidth = static_cast<std::int16_t>(rules::RoundHalfEven(Main.ScaleWidth()));
+  Score = rules::GameScore(cuts, IdealWidth[ObjectNo], TimeCount, innerWidth);
 
   std::string suffix;
   RefreshScore();
@@ -21,6 +21,6 @@ void Form1::ScoreShow() {
   } else {
     SoundPlay("gyu");
   }
-  Label1.setCaption("Score=" + game::SignedNumberText(Score) + suffix);
-  Label1.Announce();
+  Label1.setCaption("Score=" + rules::SignedNumberText(Score) + suffix);
+  Label1.announce();
 }

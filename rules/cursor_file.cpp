@@ -1,6 +1,6 @@
 #include "rules/cursor_file.h"
 
-namespace forms {
+namespace rules {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::optional<CursorHotSpot> ReadCursorHotSpot(Bytes file) {
   return hotSpot;
 }
 
-}  // namespace forms
+}  // namespace rules

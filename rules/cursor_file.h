@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-namespace forms {
+namespace rules {
 
 // What a cursor file says about its picture beside the picture itself: image
 // readers decode the pixels but leave out the hot spot.
@@ -20,4 +20,4 @@ struct CursorHotSpot {
 // outside the picture) gives nullopt.
 std::optional<CursorHotSpot> ReadCursorHotSpot(std::span<const std::uint8_t> bytes);
 
-}  // namespace forms
+}  // namespace rules

@@ -10,7 +10,7 @@
 
 #include "rules/utf8.h"
 
-namespace ui {
+namespace rules {
 
 namespace {
 
@@ -75,7 +75,7 @@ struct Cp932Table {
   std::array<int, 256> pairsFrom{};  // where a lead byte's 256 pairs begin in `pairs`; -1: no lead
   std::vector<Cp932Character> pairs;
 
-  static std::optional<Cp932Table> Asked() {
+  static std::optional<Cp932Table> asked() {
     Cp932Converter converter;
     if (!converter.available()) return std::nullopt;
     Cp932Table table;
@@ -97,7 +97,7 @@ struct Cp932Table {
 
 // Nothing without a CP932 converter in the C library.
 const Cp932Table* TheCp932Table() {
-  static const std::optional<Cp932Table> table = Cp932Table::Asked();
+  static const std::optional<Cp932Table> table = Cp932Table::asked();
   return table ? &*table : nullptr;
 }
 
@@ -186,4 +186,4 @@ std::string HelpBoxText(std::string_view bytes) {
   return box;
 }
 
-}  // namespace ui
+}  // namespace rules

@@ -8,7 +8,7 @@
 #include "rules/number_text.h"
 #include "rules/utf8.h"
 
-namespace scores {
+namespace rules {
 
 namespace {
 
@@ -41,10 +41,10 @@ std::string HiScoreListText(const std::array<std::string, kScoreCount>& captions
   for (std::size_t i = 0; i < captions.size(); ++i) {
     text += AlignedName(captions[i]);
     text += " >Hi Score...";
-    text += game::SignedNumberText(values[i]);
+    text += rules::SignedNumberText(values[i]);
     text += "\r\r";
   }
   return text;
 }
 
-}  // namespace scores
+}  // namespace rules

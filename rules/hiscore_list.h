@@ -7,11 +7,11 @@
 
 #include "rules/score_file.h"
 
-namespace scores {
+namespace rules {
 
 // The show command's whole message text (UTF-8), from the three vegetable menu captions (UTF-8;
 // "last four characters" counts Unicode characters, not bytes) and the table.
 std::string HiScoreListText(const std::array<std::string, kScoreCount>& captions,
                             const HiScoreTable& values);
 
-}  // namespace scores
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-namespace game {
+namespace rules {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string SignedNumberText(double value) {
 
 std::string ByteText(std::uint8_t value) { return std::to_string(value); }
 
-}  // namespace game
+}  // namespace rules

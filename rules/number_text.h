@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace game {
+namespace rules {
 
 // Nearest integer, a half going to the even neighbour. Values beyond the
 // 64-bit range give its nearest end; NaN gives 0.
@@ -21,4 +21,4 @@ std::string SignedNumberText(double value);
 // Decimal digits of a byte, no space: "3".
 std::string ByteText(std::uint8_t value);
 
-}  // namespace game
+}  // namespace rules

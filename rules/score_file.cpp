@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-namespace scores {
+namespace rules {
 
 namespace {
 
@@ -20,24 +20,24 @@ class FieldReader {
 
   // The next field's value, or nothing when it is missing, no whole number
   // or outside the 16-bit range.
-  std::optional<std::int16_t> NextField() {
-    SkipWhile([](char c) { return IsBlank(c) || IsLineEnd(c); });
+  std::optional<std::int16_t> nextField() {
+    skipWhile([](char c) { return IsBlank(c) || IsLineEnd(c); });
     std::int16_t value = 0;
     const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
     if (error != std::errc{}) return std::nullopt;
     rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
     if (!rest_.empty() && !EndsField(rest_.front())) return std::nullopt;
-    SkipSeparator();
+    skipSeparator();
     return value;
   }
 
  private:
   template <typename Predicate>
-  void SkipWhile(Predicate predicate) {
+  void skipWhile(Predicate predicate) {
     while (!rest_.empty() && predicate(rest_.front())) rest_.remove_prefix(1);
   }
 
-  bool Take(char c) {
+  bool take(char c) {
     if (rest_.empty() || rest_.front() != c) return false;
     rest_.remove_prefix(1);
     return true;
@@ -45,9 +45,9 @@ class FieldReader {
 
   // Blanks, and one comma after them, end the field together; a line end is
   // left for the skip before the next field.
-  void SkipSeparator() {
-    SkipWhile(IsBlank);
-    Take(',');
+  void skipSeparator() {
+    skipWhile(IsBlank);
+    take(',');
   }
 
   std::string_view rest_;
@@ -67,7 +67,7 @@ ScoreFileContent ReadScoreFile(std::string_view bytes) {
   ScoreFileContent content;
   FieldReader reader(bytes);
   for (std::int16_t& value : content.values) {
-    const std::optional<std::int16_t> field = reader.NextField();
+    const std::optional<std::int16_t> field = reader.nextField();
     if (!field) return content;
     value = *field;
   }
@@ -96,4 +96,4 @@ std::string WriteScoreFile(const HiScoreTable& values) {
   return text;
 }
 
-}  // namespace scores
+}  // namespace rules

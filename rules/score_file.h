@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
-namespace scores {
+namespace rules {
 
 // One best score for each vegetable.
 inline constexpr std::size_t kScoreCount = 3;
 using HiScoreTable = std::array<std::int16_t, kScoreCount>;
+
+// What ends a line of the file, for `WholeLines`: CR, LF or both.
+inline constexpr std::string_view kScoreLineEnds = "\r\n";
 
 struct ScoreFileContent {
   HiScoreTable values{};  // values read; a failed entry and those after it are 0
@@ -39,4 +42,4 @@ HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& know
 // Exactly three lines: sign or space, digits, one trailing space, CR LF.
 std::string WriteScoreFile(const HiScoreTable& values);
 
-}  // namespace scores
+}  // namespace rules

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace scores {
+namespace rules {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDire
   return folder.empty() ? folder : folder / "SCORE.TXT";
 }
 
-}  // namespace scores
+}  // namespace rules

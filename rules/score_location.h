@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace scores {
+namespace rules {
 
 // SCORE.TXT beside the program when the player may write it there (the file
 // is there and writable, or the folder is writable), as a player's own
@@ -15,4 +15,4 @@ namespace scores {
 // by an absolute path: the working folder is never the player's.
 std::filesystem::path ScoreFileLocation(const std::filesystem::path& programDirectory);
 
-}  // namespace scores
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace game {
+namespace rules {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::int16_t GameScore(std::span<const std::int16_t> cutPositions, std::int16_t 
   return Clamped<std::int16_t>(score);
 }
 
-}  // namespace game
+}  // namespace rules

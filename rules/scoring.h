@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace game {
+namespace rules {
 
 // Points of one slice of width w against the ideal width: 30 − w from the
 // ideal width up, minus the square of the shortfall below it. A result past
@@ -19,4 +19,4 @@ std::int32_t SlicePoints(std::int32_t idealWidth, std::int32_t width);
 std::int16_t GameScore(std::span<const std::int16_t> cutPositions, std::int16_t idealWidth,
                        std::uint8_t timeCount, std::int16_t boardInnerWidth);
 
-}  // namespace game
+}  // namespace rules

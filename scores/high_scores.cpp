@@ -14,6 +14,9 @@
 #include "game/form1.h"
 #include "rules/hiscore_list.h"
 #include "rules/score_location.h"
+#include "rules/whole_lines.h"
+
+namespace scores {
 
 namespace {
 
@@ -28,7 +31,7 @@ bool IsUnreadable(forms::FileFailure failure) {
 
 struct StoredScores {
   forms::FileFailure failure = forms::FileFailure::None;
-  scores::ScoreFileContent content;
+  rules::ScoreFileContent content;
   std::optional<forms::FileStamp> stamp;
 };
 
@@ -37,11 +40,10 @@ struct StoredScores {
 StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
   forms::FileRead file = forms::ReadFileStart(scoreFile, kScoreFileStart);
   if (file.cutShort) {
-    const std::size_t lastEnd = file.bytes.find_last_of("\r\n");
-    file.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    file.bytes.resize(rules::WholeLines(file.bytes, rules::kScoreLineEnds).size());
   }
   return {.failure = file.failure,
-          .content = scores::ReadScoreFile(file.bytes),
+          .content = rules::ReadScoreFile(file.bytes),
           .stamp = forms::StampOf(scoreFile)};
 }
 
@@ -80,8 +82,17 @@ constexpr std::chrono::seconds kWaitAtTheEnd{5};
 
 }  // namespace
 
+}  // namespace scores
+
+using scores::IsUnreadable;
+using scores::kNoPlayerFolder;
+using scores::kWaitAtTheEnd;
+using scores::MakeFolderOf;
+using scores::ReadStoredScores;
+using scores::StoredScores;
+
 const std::filesystem::path& Form1::scoreFile() {
-  if (scoreFile_.empty()) scoreFile_ = scores::ScoreFileLocation(forms::ProgramDirectory());
+  if (scoreFile_.empty()) scoreFile_ = rules::ScoreFileLocation(forms::ProgramDirectory());
   return scoreFile_;
 }
 
@@ -113,7 +124,7 @@ void Form1::RefreshScore() {
   if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
   const StoredScores stored = ReadStoredScores(scoreFile());
   if (stored.failure != forms::FileFailure::None) return;
-  HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+  HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
   scoreFileTable_ = stored.content.values;
   scoreFileStamp_ = stored.stamp;
 }
@@ -167,10 +178,10 @@ std::string Form1::replaceScoreFile() {
     return "読み込めないファイルは上書きしません。\r\n" + forms::FileFailureText(stored.failure);
   }
   if (stored.failure == forms::FileFailure::None) {
-    HiScore = scores::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+    HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
   }
   const forms::FileFailure failure =
-      forms::SaveFileAtomically(scoreFile(), scores::WriteScoreFile(HiScore));
+      forms::SaveFileAtomically(scoreFile(), rules::WriteScoreFile(HiScore));
   if (failure != forms::FileFailure::None) return forms::FileFailureText(failure);
   scoreFileTable_ = HiScore;
   scoreFileStamp_ = forms::StampOf(scoreFile());
@@ -188,9 +199,11 @@ void Form1::reportSaveFailure(const std::string& failure) {
 
 void Form1::mnuHiscoreShow_Click() {
   SoundPlay("pp");
-  const std::array<std::string, 3> captions = {
-      mnuObjectSelect(0).Caption(), mnuObjectSelect(1).Caption(), mnuObjectSelect(2).Caption()};
-  forms::MsgBox(scores::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
+  std::array<std::string, rules::kScoreCount> captions;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    captions[i] = mnuObjectSelect(static_cast<int>(i)).Caption();
+  }
+  forms::MsgBox(rules::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
   SoundPlay("kuru");
 }
 

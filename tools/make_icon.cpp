@@ -38,13 +38,13 @@ const QColor kRivet(222, 212, 190);
 const QColor kPalette[] = {kTransparent, kOutline, kShaft, kShaftShade, kRoot, kPaleGreen, kGreen,
                            kDarkGreen,   kSteel,   kSpine, kEdge,       kWood, kWoodShade, kRivet};
 
-void fill(QPainter& painter, const QPainterPath& path, const QColor& colour) {
+void Fill(QPainter& painter, const QPainterPath& path, const QColor& colour) {
   painter.setPen(QPen(kOutline, 1));
   painter.setBrush(colour);
   painter.drawPath(path);
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points) {
+QPainterPath Polygon(std::initializer_list<QPointF> points) {
   QPainterPath path;
   path.addPolygon(QPolygonF(QList<QPointF>(points)));
   path.closeSubpath();
@@ -53,20 +53,20 @@ QPainterPath polygon(std::initializer_list<QPointF> points) {
 
 // The onion lies across the icon, the white kShaft on the left with its roots,
 // the leaves fanning out to the right. A slice is already cut off at the left.
-void drawOnion(QPainter& painter) {
+void DrawOnion(QPainter& painter) {
   painter.setPen(QPen(kRoot, 1));
   painter.drawLine(QPointF(0.5, 19.5), QPointF(1.5, 20.5));
   painter.drawLine(QPointF(0.5, 23.5), QPointF(1.5, 22.5));
 
   QPainterPath slice;
   slice.addRoundedRect(QRectF(1.5, 17.5, 4, 7), 1.5, 1.5);
-  fill(painter, slice, kShaft);
-  fill(painter, polygon({{19.5, 18.5}, {29.5, 5.5}, {31.5, 6.5}, {23.5, 19.5}}), kGreen);
-  fill(painter, polygon({{19.5, 19.5}, {31.5, 18.5}, {31.5, 22.5}, {19.5, 24.5}}), kGreen);
+  Fill(painter, slice, kShaft);
+  Fill(painter, Polygon({{19.5, 18.5}, {29.5, 5.5}, {31.5, 6.5}, {23.5, 19.5}}), kGreen);
+  Fill(painter, Polygon({{19.5, 19.5}, {31.5, 18.5}, {31.5, 22.5}, {19.5, 24.5}}), kGreen);
   QPainterPath body;
   body.addRect(QRectF(7.5, 17.5, 12, 7));
-  fill(painter, body, kShaft);
-  fill(painter, polygon({{17.5, 17.5}, {20.5, 17.5}, {20.5, 24.5}, {17.5, 24.5}}), kPaleGreen);
+  Fill(painter, body, kShaft);
+  Fill(painter, Polygon({{17.5, 17.5}, {20.5, 17.5}, {20.5, 24.5}, {17.5, 24.5}}), kPaleGreen);
 
   painter.setPen(QPen(kShaftShade, 1));
   painter.drawLine(QPointF(8.5, 23.5), QPointF(16.5, 23.5));
@@ -78,17 +78,17 @@ void drawOnion(QPainter& painter) {
 
 // The knife stands upright in the cut, the kEdge on the left, leaning a little
 // with the handle to the right.
-void drawKnife(QPainter& painter) {
+void DrawKnife(QPainter& painter) {
   painter.save();
   painter.setTransform(QTransform().translate(9, 28).rotate(10), true);
-  fill(painter, polygon({{0.5, 0.5}, {0.5, -17.5}, {4.5, -17.5}, {4.5, -4.5}}), kSteel);
+  Fill(painter, Polygon({{0.5, 0.5}, {0.5, -17.5}, {4.5, -17.5}, {4.5, -4.5}}), kSteel);
   painter.setPen(QPen(kEdge, 1));
   painter.drawLine(QPointF(1.5, -1.5), QPointF(1.5, -16.5));
   painter.setPen(QPen(kSpine, 1));
   painter.drawLine(QPointF(3.5, -6.5), QPointF(3.5, -16.5));
   QPainterPath handle;
   handle.addRect(QRectF(1, -26.5, 3.5, 9));
-  fill(painter, handle, kWood);
+  Fill(painter, handle, kWood);
   painter.setPen(QPen(kWoodShade, 1));
   painter.drawLine(QPointF(3.5, -25.5), QPointF(3.5, -18.5));
   painter.setPen(QPen(kRivet, 1));
@@ -97,7 +97,7 @@ void drawKnife(QPainter& painter) {
   painter.restore();
 }
 
-int distance(QRgb a, QRgb b) {
+int Distance(QRgb a, QRgb b) {
   const int red = qRed(a) - qRed(b), kGreen = qGreen(a) - qGreen(b), blue = qBlue(a) - qBlue(b);
   return red * red + kGreen * kGreen + blue * blue;
 }
@@ -105,24 +105,24 @@ int distance(QRgb a, QRgb b) {
 // Qt's raster engine can leave a pixel or two of a rotated kOutline a shade off
 // its colour, or with an alpha of 254: each pixel takes the nearest colour of
 // the kPalette, and the alpha decides only between kTransparent and opaque.
-int paletteIndexOf(QRgb pixel) {
+int PaletteIndexOf(QRgb pixel) {
   if (qAlpha(pixel) < 128) return 0;
   int nearest = 1;
   for (int index = 2; index < int(std::size(kPalette)); ++index) {
-    if (distance(pixel, kPalette[index].rgb()) < distance(pixel, kPalette[nearest].rgb()))
+    if (Distance(pixel, kPalette[index].rgb()) < Distance(pixel, kPalette[nearest].rgb()))
       nearest = index;
   }
   return nearest;
 }
 
-QImage indexedIcon(const QImage& drawn) {
+QImage IndexedIcon(const QImage& drawn) {
   QImage icon(drawn.size(), QImage::Format_Indexed8);
   QList<QRgb> table;
   for (const QColor& colour : kPalette) table.push_back(colour.rgba());
   icon.setColorTable(table);
   for (int y = 0; y < drawn.height(); ++y) {
     for (int x = 0; x < drawn.width(); ++x)
-      icon.setPixel(x, y, static_cast<uint>(paletteIndexOf(drawn.pixel(x, y))));
+      icon.setPixel(x, y, static_cast<uint>(PaletteIndexOf(drawn.pixel(x, y))));
   }
   return icon;
 }
@@ -141,11 +141,11 @@ int main(int argc, char** argv) {
   drawn.fill(kTransparent);
   QPainter painter(&drawn);
   painter.scale(side / double(kSide), side / double(kSide));
-  drawOnion(painter);
-  drawKnife(painter);
+  DrawOnion(painter);
+  DrawKnife(painter);
   painter.end();
 
-  if (!indexedIcon(drawn).save(argv[1], "PNG")) {
+  if (!IndexedIcon(drawn).save(argv[1], "PNG")) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -6,6 +6,8 @@
 using forms::Alignment;
 using forms::Color;
 
+namespace ui {
+
 namespace {
 
 constexpr double kSmallTitlePixels = 24;  // 18 points
@@ -74,7 +76,7 @@ void frmAbout::layOutCredit() {
                            Color::Rgb(255, 0, 255),
                            kSmallTitlePixels,
                            Alignment::Left});
-  Label2.setFont({.family = ui::PGothic, .pixelSize = kSmallTitlePixels, .stretch = 87});
+  Label2.setFont({.family = ui::kPGothic, .pixelSize = kSmallTitlePixels, .stretch = 87});
 }
 
 // The dark line over the wider bright one leaves a row of bright green along it.
@@ -99,9 +101,11 @@ void frmAbout::Command1_Click() {
 // visible main window and unloading a closing window again change nothing.
 void frmAbout::Form_Unload() { Command1_Click(); }
 
+}  // namespace ui
+
 void Form1::mnuHelpOther_Click() {
   SoundPlay("don");
-  About = std::make_unique<frmAbout>(Me);
+  About = std::make_unique<ui::frmAbout>(Me);
   About->Me.onUnloaded = [this] { About.reset(); };
   About->Me.Show();
   About->Command1.SetFocus();

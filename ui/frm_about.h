@@ -6,6 +6,8 @@
 #include "forms/label.h"
 #include "forms/line.h"
 
+namespace ui {
+
 // The About window: the game's title in layered letters, the credit line, a
 // two-tone separator and an OK button. Nothing in it changes while it is
 // shown; every opening builds it afresh.
@@ -32,3 +34,5 @@ class frmAbout {
 
   forms::Form& mainWindow_;
 };
+
+}  // namespace ui

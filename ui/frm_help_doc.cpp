@@ -5,6 +5,9 @@
 #include "forms/program.h"
 #include "game/form1.h"
 #include "rules/help_text.h"
+#include "rules/whole_lines.h"
+
+namespace ui {
 
 namespace {
 
@@ -32,19 +35,11 @@ struct OuterSizeTwips {
 // size is only the client area: the layout's frame stands in for the real one.
 OuterSizeTwips OuterSizeOf(const forms::Form& form) {
   OuterSizeTwips size{form.Width() * kTwipsPerPixel, form.Height() * kTwipsPerPixel};
-  if (!form.FrameKnown()) {
+  if (!form.frameKnown()) {
     size.width += 2 * kLayoutSideFrameTwips;
     size.height += kLayoutTopFrameTwips + kLayoutSideFrameTwips;
   }
   return size;
-}
-
-// The bytes up to the last line ending: what a read error, or the end of what
-// is read, leaves of whole lines.
-std::string_view WholeLines(std::string_view bytes) {
-  const std::size_t lastEnding = bytes.rfind('\r');
-  return lastEnding == std::string_view::npos ? std::string_view{}
-                                              : bytes.substr(0, lastEnding + 1);
 }
 
 }  // namespace
@@ -67,9 +62,9 @@ frmHelpDoc::frmHelpDoc(forms::Form& mainWindow) : mainWindow_(mainWindow) {
 
 std::string HelpDocText(const forms::FileRead& file) {
   if (file.failure == forms::FileFailure::None && !file.cutShort) {
-    return ui::HelpBoxText(file.bytes);
+    return rules::HelpBoxText(file.bytes);
   }
-  std::string text = ui::HelpBoxText(WholeLines(file.bytes));
+  std::string text = rules::HelpBoxText(rules::WholeLines(file.bytes, rules::kHelpLineEnds));
   if (file.failure == forms::FileFailure::None) {
     text += "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
     return text;
@@ -98,9 +93,11 @@ void frmHelpDoc::Form_Resize() {
 
 void frmHelpDoc::Form_Unload() { mainWindow_.Show(); }
 
+}  // namespace ui
+
 void Form1::mnuHelpDocument_Click() {
   SoundPlay("don");
-  HelpDoc = std::make_unique<frmHelpDoc>(Me);
+  HelpDoc = std::make_unique<ui::frmHelpDoc>(Me);
   HelpDoc->Me.onUnloaded = [this] { HelpDoc.reset(); };
   HelpDoc->Form_Load();
   HelpDoc->Me.Show();

@@ -7,6 +7,8 @@
 #include "forms/form.h"
 #include "forms/text_box.h"
 
+namespace ui {
+
 // The help window: the help file of the program's directory in a locked,
 // scrolling text box that follows the window's size. It is built afresh,
 // and the file read again, at every opening.
@@ -36,3 +38,5 @@ inline constexpr std::size_t kLargestHelpFile = std::size_t{64} << 20;
 // saying the rest is not shown. A line cut short by a read error or by the
 // end of what was read was never read whole and is left out.
 std::string HelpDocText(const forms::FileRead& file);
+
+}  // namespace ui

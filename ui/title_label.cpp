@@ -7,7 +7,7 @@ void LayOutTitle(forms::Label& label, const TitleLayout& layout) {
   label.setBox(layout.box);
   label.setForeColor(layout.color);
   label.setBackStyle(forms::BackStyle::Transparent);
-  label.setFont({PGothic, layout.pixelSize, false});
+  label.setFont({kPGothic, layout.pixelSize, false});
   label.setAlignment(layout.alignment);
 }
 

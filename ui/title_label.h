@@ -5,7 +5,7 @@
 namespace ui {
 
 // IPAPGothic stands in for "ＭＳ Ｐゴシック", a proportional Gothic face that shows Japanese.
-inline constexpr const char* PGothic = "IPAPGothic";
+inline constexpr const char* kPGothic = "IPAPGothic";
 
 struct TitleLayout {
   const char* text;

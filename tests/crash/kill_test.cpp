@@ -67,7 +67,7 @@ struct Saver {
   int output = -1;
 };
 
-Saver start(const std::string& program, const fs::path& directory, std::uint32_t first) {
+Saver Start(const std::string& program, const fs::path& directory, std::uint32_t first) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -86,7 +86,7 @@ Saver start(const std::string& program, const fs::path& directory, std::uint32_t
   return saver;
 }
 
-bool readUntil(Announcements& said, int pipe, std::chrono::steady_clock::time_point until,
+bool ReadUntil(Announcements& said, int pipe, std::chrono::steady_clock::time_point until,
                bool stopAtFirst) {
   for (;;) {
     const bool open = said.read(pipe);
@@ -96,12 +96,12 @@ bool readUntil(Announcements& said, int pipe, std::chrono::steady_clock::time_po
   }
 }
 
-std::string contentsOf(const fs::path& file) {
+std::string ContentsOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-int failure(const std::string& message) {
+int Failure(const std::string& message) {
   std::printf("kill test: FAILED: %s\n", message.c_str());
   return 1;
 }
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int> delay(0, kLongestSavingMicroseconds);
 
   char dirTemplate[] = "/tmp/tessavond-kill-XXXXXX";
-  if (!mkdtemp(dirTemplate)) return failure("no temporary directory");
+  if (!mkdtemp(dirTemplate)) return Failure("no temporary directory");
   const fs::path directory = dirTemplate;
   const fs::path scoreFile = directory / "SCORE.TXT";
   std::uint32_t onDisk = 0;  // the number of the table the file holds
@@ -128,14 +128,14 @@ int main(int argc, char** argv) {
   int tookTheNewTable = 0, keptTheOldTable = 0;
   std::uint32_t next = 1;
   for (int kill = 1; kill <= kills; ++kill) {
-    const Saver saver = start(saverProgram, directory, next);
-    if (saver.pid < 0) return failure("cannot start " + saverProgram);
+    const Saver saver = Start(saverProgram, directory, next);
+    if (saver.pid < 0) return Failure("cannot start " + saverProgram);
     Announcements said;
     const auto now = std::chrono::steady_clock::now();
-    if (!readUntil(said, saver.output, now + std::chrono::seconds(60), true) || !said.last()) {
-      return failure("the saver did not begin saving");
+    if (!ReadUntil(said, saver.output, now + std::chrono::seconds(60), true) || !said.last()) {
+      return Failure("the saver did not begin saving");
     }
-    readUntil(said, saver.output,
+    ReadUntil(said, saver.output,
               std::chrono::steady_clock::now() + std::chrono::microseconds(delay(random)), false);
     ::kill(saver.pid, SIGKILL);
     int status = 0;
@@ -144,12 +144,12 @@ int main(int argc, char** argv) {
     }
     close(saver.output);
     if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-      return failure("the saver ended by itself before kill " + std::to_string(kill));
+      return Failure("the saver ended by itself before kill " + std::to_string(kill));
     }
 
     const std::uint32_t broken = *said.last();
     const std::uint32_t before = broken > next ? broken - 1 : onDisk;
-    const std::string file = contentsOf(scoreFile);
+    const std::string file = ContentsOf(scoreFile);
     if (file == FileHolding(TableNumber(broken))) {
       onDisk = broken;
       ++tookTheNewTable;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
       onDisk = before;
       ++keptTheOldTable;
     } else {
-      return failure("after kill " + std::to_string(kill) + ", in save " + std::to_string(broken) +
+      return Failure("after kill " + std::to_string(kill) + ", in save " + std::to_string(broken) +
                      ", SCORE.TXT holds neither table " + std::to_string(before) + " nor " +
                      std::to_string(broken) + " but " + std::to_string(file.size()) +
                      " other bytes");

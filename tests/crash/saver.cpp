@@ -25,7 +25,7 @@ class Silent final : public sound::CuePlayer {
   void play(const std::string&) override {}
 };
 
-void announce(std::uint32_t number) {
+void Announce(std::uint32_t number) {
   const std::string line = std::to_string(number) + "\n";
   if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
     std::exit(4);
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   Form1 form(std::make_unique<Silent>());
   form.LoadScore();
   for (auto number = static_cast<std::uint32_t>(std::stoul(argv[2]));; ++number) {
-    announce(number);
+    Announce(number);
     form.HiScore = TableNumber(number);
     form.SaveScore();
   }

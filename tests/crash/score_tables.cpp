@@ -1,13 +1,13 @@
 #include "tests/crash/score_tables.h"
 
-scores::HiScoreTable TableNumber(std::uint32_t number) {
+rules::HiScoreTable TableNumber(std::uint32_t number) {
   const auto spread = [number](std::uint32_t factor) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(number * factor));
   };
   return {spread(40503), spread(1), static_cast<std::int16_t>(number % 2 == 0 ? 0 : spread(7919))};
 }
 
-std::string FileHolding(const scores::HiScoreTable& table) {
+std::string FileHolding(const rules::HiScoreTable& table) {
   std::string text;
   for (const std::int16_t value : table) {
     text += value < 0 ? '-' : ' ';

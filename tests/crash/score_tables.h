@@ -9,7 +9,7 @@
 
 #include "rules/score_file.h"
 
-scores::HiScoreTable TableNumber(std::uint32_t number);
+rules::HiScoreTable TableNumber(std::uint32_t number);
 
 // The file that holds `table`, written from the file's rule, not by the game.
-std::string FileHolding(const scores::HiScoreTable& table);
+std::string FileHolding(const rules::HiScoreTable& table);

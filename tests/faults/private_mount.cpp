@@ -11,16 +11,16 @@
 
 namespace {
 
-std::string errorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string ErrorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // Enters the namespace once; later calls give the first answer.
-const std::string& enterPrivateNamespace() {
+const std::string& EnterPrivateNamespace() {
   static const std::string failure = []() -> std::string {
     if (geteuid() != 0) return "needs root";
     // Mount namespaces belong to a thread: this one does the test's file work.
-    if (unshare(CLONE_NEWNS) != 0) return errorText("unshare(CLONE_NEWNS)");
+    if (unshare(CLONE_NEWNS) != 0) return ErrorText("unshare(CLONE_NEWNS)");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return errorText("making / private");
+      return ErrorText("making / private");
     return {};
   }();
   return failure;
@@ -29,30 +29,30 @@ const std::string& enterPrivateNamespace() {
 }  // namespace
 
 std::string PrivateMount::Unavailable() {
-  const std::string& failure = enterPrivateNamespace();
+  const std::string& failure = EnterPrivateNamespace();
   return failure.empty() ? std::string{} : "no private mount: " + failure;
 }
 
 PrivateMount PrivateMount::SmallDisk(const std::filesystem::path& directory, std::size_t bytes) {
   PrivateMount result(directory);
-  result.failure_ = enterPrivateNamespace();
+  result.failure_ = EnterPrivateNamespace();
   const std::string options = "size=" + std::to_string(bytes);
   if (result.failure_.empty() && mount("tessavond-small-disk", directory.c_str(), "tmpfs",
                                        MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-    result.failure_ = errorText("mounting a tmpfs");
+    result.failure_ = ErrorText("mounting a tmpfs");
   }
   return result;
 }
 
 PrivateMount PrivateMount::ReadOnly(const std::filesystem::path& directory) {
   PrivateMount result(directory);
-  result.failure_ = enterPrivateNamespace();
+  result.failure_ = EnterPrivateNamespace();
   if (result.failure_.empty() &&
       mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    result.failure_ = errorText("binding the directory");
+    result.failure_ = ErrorText("binding the directory");
   } else if (result.failure_.empty() && mount(nullptr, directory.c_str(), nullptr,
                                               MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-    result.failure_ = errorText("making the binding read-only");
+    result.failure_ = ErrorText("making the binding read-only");
     umount2(directory.c_str(), MNT_DETACH);
   }
   return result;

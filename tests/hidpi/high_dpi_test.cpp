@@ -24,13 +24,13 @@ const QColor kRed(255, 0, 0);
 
 // The board's device pixels, frame included: board pixel x covers the device
 // columns kRatio * (1 + x) up to kRatio * (1 + x) + kRatio - 1.
-int device(int boardPixel, int perPixel = kRatio) { return perPixel * (1 + boardPixel); }
+int Device(int boardPixel, int perPixel = kRatio) { return perPixel * (1 + boardPixel); }
 
-QImage boardPicture(const LoadedMainWindow& main) {
+QImage BoardPicture(const LoadedMainWindow& main) {
   return main.form->Main.widget()->grab().toImage();
 }
 
-void moveTo(QWidget* window, const char* screenName) {
+void MoveTo(QWidget* window, const char* screenName) {
   for (QScreen* screen : QApplication::screens()) {
     if (screen->name() != screenName) continue;
     window->windowHandle()->setScreen(screen);
@@ -44,7 +44,7 @@ void moveTo(QWidget* window, const char* screenName) {
 // A picture drawn at kRatio 1 and enlarged has every aligned square of
 // kRatio x kRatio device pixels in one colour; one drawn at full resolution
 // has edges that run through such squares.
-bool drawnAtFullResolution(const QImage& image, const QRect& area) {
+bool DrawnAtFullResolution(const QImage& image, const QRect& area) {
   for (int y = area.top(); y + 1 <= area.bottom(); y += kRatio) {
     for (int x = area.left(); x + 1 <= area.right(); x += kRatio) {
       const QRgb corner = image.pixel(x, y);
@@ -57,93 +57,93 @@ bool drawnAtFullResolution(const QImage& image, const QRect& area) {
   return false;
 }
 
-QRect deviceArea(const forms::Box& box) {
+QRect DeviceArea(const forms::Box& box) {
   return {kRatio * box.left, kRatio * box.top, kRatio * box.width, kRatio * box.height};
 }
 
 class HighDpi : public ::testing::Test {
  protected:
   void SetUp() override {
-    moveTo(main.form->Me.client()->window(), "dense");
-    ASSERT_EQ(main.form->Main.widget()->devicePixelRatioF(), kRatio);
+    MoveTo(main_.form->Me.client()->window(), "dense");
+    ASSERT_EQ(main_.form->Main.widget()->devicePixelRatioF(), kRatio);
   }
 
   void startCutting() {
-    main.form->mnuGameStart_Click();
-    for (int i = 0; i < 4; ++i) main.form->Timer1.Tick();
+    main_.form->mnuGameStart_Click();
+    for (int i = 0; i < 4; ++i) main_.form->Timer1.tick();
   }
 
-  LoadedMainWindow main;
+  LoadedMainWindow main_;
 };
 
 }  // namespace
 
 TEST_F(HighDpi, KeepsTheLayoutInLogicalPixels) {
-  const QWidget* client = main.form->Me.client();
+  const QWidget* client = main_.form->Me.client();
   EXPECT_EQ(client->size(), QSize(324, 275));
-  EXPECT_EQ(main.form->Main.widget()->geometry(), QRect(24, 112, 273, 89));
-  EXPECT_EQ(main.picture().size(), QSize(324 * kRatio, 275 * kRatio));
+  EXPECT_EQ(main_.form->Main.widget()->geometry(), QRect(24, 112, 273, 89));
+  EXPECT_EQ(main_.picture().size(), QSize(324 * kRatio, 275 * kRatio));
 }
 
 TEST_F(HighDpi, GridLinesCoverWholeDevicePixelsOfTheirBoardPixel) {
-  const QImage board = boardPicture(main);
-  const int row = device(84);
+  const QImage board = BoardPicture(main_);
+  const int row = Device(84);
   // Lines with the bare board on both sides: the start line lies next to the
   // line at 30, the frame next to those at 0 and 270.
   for (int x = 60; x <= 240; x += 30) {
-    EXPECT_EQ(board.pixelColor(device(x) - 1, row), kBoardBack) << "left of the grid line at " << x;
-    EXPECT_EQ(board.pixelColor(device(x), row), kWhite) << "grid line at " << x;
-    EXPECT_EQ(board.pixelColor(device(x) + 1, row), kWhite) << "grid line at " << x;
-    EXPECT_EQ(board.pixelColor(device(x) + 2, row), kBoardBack)
+    EXPECT_EQ(board.pixelColor(Device(x) - 1, row), kBoardBack) << "left of the grid line at " << x;
+    EXPECT_EQ(board.pixelColor(Device(x), row), kWhite) << "grid line at " << x;
+    EXPECT_EQ(board.pixelColor(Device(x) + 1, row), kWhite) << "grid line at " << x;
+    EXPECT_EQ(board.pixelColor(Device(x) + 2, row), kBoardBack)
         << "right of the grid line at " << x;
   }
 }
 
 TEST_F(HighDpi, ACutMarkIsTwoDevicePixelsWideFromTheDevicePixelUnderThePress) {
   startCutting();
-  main.form->Main_MouseDown(forms::LeftButton, 0, 100.4, 20);
-  QImage board = boardPicture(main);
-  const int row = device(20);
-  EXPECT_EQ(board.pixelColor(device(100) - 1, row), kBoardBack);
-  EXPECT_EQ(board.pixelColor(device(100), row), kRed);
-  EXPECT_EQ(board.pixelColor(device(100) + 1, row), kRed);
-  EXPECT_EQ(board.pixelColor(device(100) + 2, row), kBoardBack);
+  main_.form->Main_MouseDown(forms::LeftButton, 0, 100.4, 20);
+  QImage board = BoardPicture(main_);
+  const int row = Device(20);
+  EXPECT_EQ(board.pixelColor(Device(100) - 1, row), kBoardBack);
+  EXPECT_EQ(board.pixelColor(Device(100), row), kRed);
+  EXPECT_EQ(board.pixelColor(Device(100) + 1, row), kRed);
+  EXPECT_EQ(board.pixelColor(Device(100) + 2, row), kBoardBack);
 
   // A press between two board pixels: the mark starts at its half.
-  main.form->Main_MouseDown(forms::LeftButton, 0, 110.5, 20);
-  board = boardPicture(main);
-  EXPECT_EQ(board.pixelColor(device(110), row), kBoardBack);
-  EXPECT_EQ(board.pixelColor(device(110) + 1, row), kRed);
-  EXPECT_EQ(board.pixelColor(device(110) + 2, row), kRed);
-  EXPECT_EQ(board.pixelColor(device(110) + 3, row), kBoardBack);
-  EXPECT_NE(board.pixelColor(device(100), device(8) - 1), kRed) << "marks run from y = 8";
-  EXPECT_EQ(board.pixelColor(device(100), device(8)), kRed);
-  EXPECT_EQ(board.pixelColor(device(100), device(80) - 1), kRed);
-  EXPECT_NE(board.pixelColor(device(100), device(80)), kRed) << "to y = 80, which is not drawn";
+  main_.form->Main_MouseDown(forms::LeftButton, 0, 110.5, 20);
+  board = BoardPicture(main_);
+  EXPECT_EQ(board.pixelColor(Device(110), row), kBoardBack);
+  EXPECT_EQ(board.pixelColor(Device(110) + 1, row), kRed);
+  EXPECT_EQ(board.pixelColor(Device(110) + 2, row), kRed);
+  EXPECT_EQ(board.pixelColor(Device(110) + 3, row), kBoardBack);
+  EXPECT_NE(board.pixelColor(Device(100), Device(8) - 1), kRed) << "marks run from y = 8";
+  EXPECT_EQ(board.pixelColor(Device(100), Device(8)), kRed);
+  EXPECT_EQ(board.pixelColor(Device(100), Device(80) - 1), kRed);
+  EXPECT_NE(board.pixelColor(Device(100), Device(80)), kRed) << "to y = 80, which is not drawn";
 }
 
 TEST_F(HighDpi, ShapeBordersCoverTheirBoardPixelAndCurvesAreSmooth) {
   // The onion's bar: a bordered rectangle from (40, 40) to (208, 48), opaque inside.
-  const QImage onion = boardPicture(main);
-  const int middle = device(44);
-  EXPECT_EQ(onion.pixelColor(device(208) - 1, middle), kWhite);
-  EXPECT_EQ(onion.pixelColor(device(208), middle), kBlack);
-  EXPECT_EQ(onion.pixelColor(device(208) + 1, middle), kBlack);
-  EXPECT_EQ(onion.pixelColor(device(208) + 2, middle), kBoardBack);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40) - 1), kBoardBack);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40)), kBlack);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 1), kBlack);
-  EXPECT_EQ(onion.pixelColor(device(100), device(40) + 2), kWhite);
+  const QImage onion = BoardPicture(main_);
+  const int middle = Device(44);
+  EXPECT_EQ(onion.pixelColor(Device(208) - 1, middle), kWhite);
+  EXPECT_EQ(onion.pixelColor(Device(208), middle), kBlack);
+  EXPECT_EQ(onion.pixelColor(Device(208) + 1, middle), kBlack);
+  EXPECT_EQ(onion.pixelColor(Device(208) + 2, middle), kBoardBack);
+  EXPECT_EQ(onion.pixelColor(Device(100), Device(40) - 1), kBoardBack);
+  EXPECT_EQ(onion.pixelColor(Device(100), Device(40)), kBlack);
+  EXPECT_EQ(onion.pixelColor(Device(100), Device(40) + 1), kBlack);
+  EXPECT_EQ(onion.pixelColor(Device(100), Device(40) + 2), kWhite);
 
-  main.form->mnuObjectSelect_Click(2);  // the pepper, all ovals
-  const QImage pepper = boardPicture(main);
-  EXPECT_TRUE(drawnAtFullResolution(pepper, QRect(device(8), device(8), 2 * 130, 2 * 73)));
+  main_.form->mnuObjectSelect_Click(2);  // the pepper, all ovals
+  const QImage pepper = BoardPicture(main_);
+  EXPECT_TRUE(DrawnAtFullResolution(pepper, QRect(Device(8), Device(8), 2 * 130, 2 * 73)));
 }
 
 TEST_F(HighDpi, LabelsAreDrawnAtFullResolution) {
-  const QImage window = main.picture();
-  EXPECT_TRUE(drawnAtFullResolution(window, deviceArea({8, 35, 313, 57}))) << "the large title";
-  EXPECT_TRUE(drawnAtFullResolution(window, deviceArea({32, 7, 97, 33}))) << "the small title";
+  const QImage window = main_.picture();
+  EXPECT_TRUE(DrawnAtFullResolution(window, DeviceArea({8, 35, 313, 57}))) << "the large title";
+  EXPECT_TRUE(DrawnAtFullResolution(window, DeviceArea({32, 7, 97, 33}))) << "the small title";
 }
 
 TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
@@ -152,7 +152,7 @@ TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
   const auto file = forms::DecodeCursorFile(bytes);
   ASSERT_TRUE(file);
 
-  const QCursor cursor = main.form->Main.widget()->cursor();
+  const QCursor cursor = main_.form->Main.widget()->cursor();
   ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_EQ(cursor.hotSpot(), file->hotSpot) << "in logical pixels";
   const QPixmap pixmap = cursor.pixmap();
@@ -169,23 +169,23 @@ TEST_F(HighDpi, KnifeCursorIsEnlargedPixelForPixelAndKeepsItsHotSpot) {
 }
 
 TEST_F(HighDpi, MovingToAScreenOfAnotherDensityKeepsTheBoardAndItsSharpness) {
-  QWidget* window = main.form->Me.client()->window();
-  QWidget* board = main.form->Main.widget();
+  QWidget* window = main_.form->Me.client()->window();
+  QWidget* board = main_.form->Main.widget();
 
-  moveTo(window, "standard");
+  MoveTo(window, "standard");
   ASSERT_EQ(board->devicePixelRatioF(), 1);
-  EXPECT_EQ(boardPicture(main).pixelColor(device(90, 1), device(84, 1)), kWhite) << "grid kept";
+  EXPECT_EQ(BoardPicture(main_).pixelColor(Device(90, 1), Device(84, 1)), kWhite) << "grid kept";
   EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), 1);
 
-  moveTo(window, "dense");
+  MoveTo(window, "dense");
   ASSERT_EQ(board->devicePixelRatioF(), kRatio);
-  QImage picture = boardPicture(main);
-  EXPECT_EQ(picture.pixelColor(device(90), device(84)), kWhite) << "grid kept";
-  EXPECT_EQ(picture.pixelColor(device(90) + 1, device(84)), kWhite) << "grid kept";
+  QImage picture = BoardPicture(main_);
+  EXPECT_EQ(picture.pixelColor(Device(90), Device(84)), kWhite) << "grid kept";
+  EXPECT_EQ(picture.pixelColor(Device(90) + 1, Device(84)), kWhite) << "grid kept";
   EXPECT_EQ(board->cursor().pixmap().devicePixelRatio(), kRatio);
 
   // What is drawn from now on is drawn at the new density.
-  main.form->Main.Line(150, 0, 190, 87, forms::Color::Rgb(0, 0, 0));
-  picture = boardPicture(main);
-  EXPECT_TRUE(drawnAtFullResolution(picture, QRect(device(110), device(0), 2 * 40, 2 * 87)));
+  main_.form->Main.Line(150, 0, 190, 87, forms::Color::Rgb(0, 0, 0));
+  picture = BoardPicture(main_);
+  EXPECT_TRUE(DrawnAtFullResolution(picture, QRect(Device(110), Device(0), 2 * 40, 2 * 87)));
 }

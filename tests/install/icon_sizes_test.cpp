@@ -5,7 +5,7 @@
 
 namespace {
 
-QImage enlargedIcon(int side) {
+QImage IconOfSide(int side) {
   return QImage(
       QStringLiteral(TESSAVOND_ENLARGED_ICONS "/%1x%1/" TESSAVOND_APP_ID ".png").arg(side));
 }
@@ -18,7 +18,7 @@ TEST_P(EnlargedIcon, IsTheIconWithEveryPixelASquare) {
   const int factor = GetParam();
   const QImage icon = QImage(TESSAVOND_ICON).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(icon.size(), QSize(32, 32));
-  const QImage enlarged = enlargedIcon(32 * factor).convertToFormat(QImage::Format_ARGB32);
+  const QImage enlarged = IconOfSide(32 * factor).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(enlarged.size(), icon.size() * factor);
   int differing = 0;
   for (int y = 0; y < enlarged.height(); ++y) {
@@ -46,7 +46,7 @@ TEST_P(DrawnIcon, HasTheIconsColoursOnly) {
   for (int y = 0; y < icon.height(); ++y) {
     for (int x = 0; x < icon.width(); ++x) colours.insert(icon.pixel(x, y));
   }
-  const QImage drawn = enlargedIcon(side).convertToFormat(QImage::Format_ARGB32);
+  const QImage drawn = IconOfSide(side).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(drawn.size(), QSize(side, side));
   int foreign = 0;
   int clear = 0;

@@ -11,7 +11,7 @@ namespace {
 
 // The platform activates a window when it first shows it: a second window
 // that takes the focus and goes again leaves the first one without it.
-void showWithoutFocus(QWidget& window) {
+void ShowWithoutFocus(QWidget& window) {
   window.show();
   QWidget other;
   other.show();
@@ -23,7 +23,7 @@ void showWithoutFocus(QWidget& window) {
 
 TEST(Settle, GivesTheFocusToAWindowLeftWithoutIt) {
   QWidget window;
-  showWithoutFocus(window);
+  ShowWithoutFocus(window);
   EXPECT_EQ(QApplication::activeWindow(), nullptr);
   EXPECT_EQ(Script::settle(), "");
   EXPECT_TRUE(window.isActiveWindow());
@@ -33,7 +33,7 @@ TEST(Settle, NamesAWindowThatNeverBecomesActive) {
   QWidget window;
   window.setObjectName("Unfocusable");
   window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-  showWithoutFocus(window);
+  ShowWithoutFocus(window);
   EXPECT_EQ(Script::settle(), "the window Unfocusable did not become active within 1 s");
   EXPECT_FALSE(window.isActiveWindow());
 }

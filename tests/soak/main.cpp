@@ -21,6 +21,7 @@
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"
+#include "tests/support/resident_memory.h"
 #include "tools/scenario/shipped_data.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Options {
   long memorySlackKiB = 1024;
 };
 
-bool parse(int argc, char** argv, Options& options) {
+bool Parse(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     try {
@@ -55,7 +56,7 @@ bool parse(int argc, char** argv, Options& options) {
   return argc % 2 == 1 && options.memoryAfter <= options.games;
 }
 
-void printFigures(const SoakFigures& f, const Options& options, double seconds) {
+void PrintFigures(const SoakFigures& f, const Options& options, double seconds) {
   std::printf(
       "soak: %d games (seed %lu) in %.1f s: %d scored, %d records, %d out of time; "
       "resets %d yes, %d no; help opened %d times, About %d times; %lld script lines\n",
@@ -63,7 +64,7 @@ void printFigures(const SoakFigures& f, const Options& options, double seconds) 
       f.helpOpenings, f.aboutOpenings, f.lines);
 }
 
-int fail(const SoakRun& soak, const std::string& error) {
+int Fail(const SoakRun& soak, const std::string& error) {
   std::printf("soak: FAILED in game %d: %s\nsoak: that game as a scenario script:\n",
               soak.figures().games + 1, error.c_str());
   for (const std::string& line : soak.gameScript()) std::printf("  %s\n", line.c_str());
@@ -74,7 +75,7 @@ int fail(const SoakRun& soak, const std::string& error) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse(argc, argv, options)) {
+  if (!Parse(argc, argv, options)) {
     std::cerr
         << "usage: tessavond-soak --games N [--seed S] [--memory-after G --memory-slack-kib K]\n";
     return 2;
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path programDirectory = directory.path().toStdString();
   CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
-  forms::Timer::UseManualClock(true);
+  forms::Timer::useManualClock(true);
   Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, forms::ReadFileStart));
   form.Form_Load();
   form.Me.Show();
@@ -97,11 +98,11 @@ int main(int argc, char** argv) {
   const auto began = std::chrono::steady_clock::now();
   long baselineKiB = 0;
   for (int game = 1; game <= options.games; ++game) {
-    if (const std::string error = soak.playGame(); !error.empty()) return fail(soak, error);
+    if (const std::string error = soak.playGame(); !error.empty()) return Fail(soak, error);
     if (game == options.memoryAfter) baselineKiB = HeldKiB();
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-  printFigures(soak.figures(), options, took.count());
+  PrintFigures(soak.figures(), options, took.count());
 
   const long heldKiB = HeldKiB();
   std::printf("soak: resident memory %ld KiB at the end\n", ResidentKiB());

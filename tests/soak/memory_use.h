@@ -10,5 +10,3 @@
 long HeldKiB();
 // What HeldKiB measures, for the report.
 const char* HeldKind();
-
-long ResidentKiB();

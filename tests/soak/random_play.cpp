@@ -9,14 +9,14 @@ constexpr double kStartLineX = 32;
 // The board is 271 x 87 inside; a held button carries the pointer beyond it.
 constexpr double kLeftmost = -40, kRightmost = 320, kTopmost = -40, kBottommost = 130;
 
-std::string number(double value) {
+std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }
 
-std::string point(const char* command, double x, double y) {
-  return std::string(command) + " " + number(x) + " " + number(y);
+std::string Point(const char* command, double x, double y) {
+  return std::string(command) + " " + Number(x) + " " + Number(y);
 }
 
 // Cuts about 180 pixels back from the previous one: their slices lose more
@@ -108,7 +108,7 @@ std::vector<std::string> RandomPlay::cleanCut(const PlayView& view) {
     case 0:
       lastCutX_ += view.idealWidth + between(-1, 2) + (chance(0.3) ? 0.5 : 0.0);
       return pressAt(lastCutX_, between(0.0, 86.0));
-    case 1: return {point("move", between(lastCutX_, view.goalX), between(0.0, 86.0))};
+    case 1: return {Point("move", between(lastCutX_, view.goalX), between(0.0, 86.0))};
     default: return {"tick " + std::to_string(between(1, 2))};
   }
 }
@@ -118,7 +118,7 @@ std::vector<std::string> RandomPlay::wildCut(const PlayView& view) {
   if (stepsLeft_-- <= 0) return pastGoal(view);
   switch (pick({4, 3, 2})) {
     case 0: return pressAt(between(kLeftmost, view.goalX), between(kTopmost, kBottommost));
-    case 1: return {point("move", between(kLeftmost, view.goalX), between(kTopmost, kBottommost))};
+    case 1: return {Point("move", between(kLeftmost, view.goalX), between(kTopmost, kBottommost))};
     default: return {"tick " + std::to_string(between(1, 4))};
   }
 }
@@ -132,7 +132,7 @@ std::vector<std::string> RandomPlay::backwardCut(const PlayView& view) {
 std::vector<std::string> RandomPlay::timeoutCut(const PlayView& view) {
   if (chance(0.2)) return pressAt(between(kStartLineX, view.goalX), between(0.0, 86.0));
   if (chance(0.2))
-    return {point("move", between(kLeftmost, view.goalX), between(kTopmost, kBottommost))};
+    return {Point("move", between(kLeftmost, view.goalX), between(kTopmost, kBottommost))};
   return {"tick " + std::to_string(between(1, 4))};
 }
 
@@ -144,23 +144,23 @@ std::vector<std::string> RandomPlay::crowdCut(const PlayView& view) {
 
 std::vector<std::string> RandomPlay::pressAt(double x, double y) {
   const char* button = chance(0.9) ? "left" : (chance(0.5) ? "right" : "middle");
-  return {point("press", x, y) + " " + button, point("release", x, y)};
+  return {Point("press", x, y) + " " + button, Point("release", x, y)};
 }
 
 std::vector<std::string> RandomPlay::anywhere() {
   const double x = between(kLeftmost, kRightmost), y = between(kTopmost, kBottommost);
-  if (chance(0.5)) return {point("move", x, y)};
+  if (chance(0.5)) return {Point("move", x, y)};
   return pressAt(x, y);
 }
 
 std::vector<std::string> RandomPlay::pastGoal(const PlayView& view) {
   style_ = Style::Instant;
-  return {point("move", view.goalX + between(0.01, 80.0), between(kTopmost, kBottommost))};
+  return {Point("move", view.goalX + between(0.01, 80.0), between(kTopmost, kBottommost))};
 }
 
 std::string RandomPlay::functionKey() {
-  static constexpr std::array<const char*, 3> keys = {"key F1", "key F2", "key F5"};
-  return keys[static_cast<std::size_t>(between(0, 2))];
+  static constexpr std::array<const char*, 3> kEys = {"key F1", "key F2", "key F5"};
+  return kEys[static_cast<std::size_t>(between(0, 2))];
 }
 
 int RandomPlay::pick(std::initializer_list<double> weights) {

@@ -16,26 +16,26 @@ constexpr int kMostStepsPerGame = 5000;
 const std::string kRecordSuffix = " | Hiscore!!";
 const std::string kTimeLimitText = "制限時間を超過しました!";
 
-bool startsWith(const std::string& text, const std::string& prefix) {
+bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
 }
-bool endsWith(const std::string& text, const std::string& suffix) {
+bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string tableText(const scores::HiScoreTable& table) {
+std::string TableText(const rules::HiScoreTable& table) {
   return std::to_string(table[0]) + ", " + std::to_string(table[1]) + ", " +
          std::to_string(table[2]);
 }
 
 // "Score= 194 | Hiscore!!" or "Score=-131": the score and whether it was a record.
-bool parseResult(std::string label, int& score, bool& record) {
-  if (!startsWith(label, "Score=")) return false;
-  record = endsWith(label, kRecordSuffix);
+bool ParseResult(std::string label, int& score, bool& record) {
+  if (!StartsWith(label, "Score=")) return false;
+  record = EndsWith(label, kRecordSuffix);
   if (record) label.resize(label.size() - kRecordSuffix.size());
   std::string number = label.substr(6);
-  if (startsWith(number, " ")) number.erase(0, 1);
+  if (StartsWith(number, " ")) number.erase(0, 1);
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), score);
   return error == std::errc() && end == number.data() + number.size();
 }
@@ -104,7 +104,7 @@ std::string SoakRun::run(const std::string& line) {
 // Only the show command's list and the reset question may appear: any other
 // box (a failed save, say) or an unavailable control is a fault here.
 std::string SoakRun::answered(const std::string& said) {
-  if (startsWith(said, "msgbox \"-- Hi score --") && said.find('\n') == said.size() - 1) return {};
+  if (StartsWith(said, "msgbox \"-- Hi score --") && said.find('\n') == said.size() - 1) return {};
   if (said == "question \"ハイスコアを初期化します。\\r\\nよろしいですか？\" no\n") {
     ++figures_.resetsNo;
     return checkSaved();
@@ -126,7 +126,7 @@ std::string SoakRun::noteResult(game::GameStateValue before) {
   }
   int score = 0;
   bool record = false;
-  if (before != game::Finished || !parseResult(label, score, record)) {
+  if (before != game::Finished || !ParseResult(label, score, record)) {
     return "a game ended with the label " + Quoted(label);
   }
   ++figures_.scored;
@@ -155,13 +155,13 @@ std::string SoakRun::checkWindows(const PlayView& before, const PlayView& after)
 
 std::string SoakRun::checkSaved() const {
   if (form_.HiScore != best_) {
-    return "HiScore is " + tableText(form_.HiScore) + ", the best scores seen are " +
-           tableText(best_);
+    return "HiScore is " + TableText(form_.HiScore) + ", the best scores seen are " +
+           TableText(best_);
   }
   std::ifstream in(forms::ProgramFile("SCORE.TXT"), std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), {}};
   if (file != FileHolding(best_)) {
-    return "SCORE.TXT holds " + Quoted(file) + " for HiScore " + tableText(best_);
+    return "SCORE.TXT holds " + Quoted(file) + " for HiScore " + TableText(best_);
   }
   return {};
 }

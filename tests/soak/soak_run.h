@@ -51,7 +51,7 @@ class SoakRun {
   Transcript transcript_{said_};
   Script script_;
   RandomPlay play_;
-  scores::HiScoreTable best_{};  // per vegetable, the best score seen since its last reset
+  rules::HiScoreTable best_{};  // per vegetable, the best score seen since its last reset
   SoakFigures figures_;
   std::vector<std::string> gameScript_;
 };

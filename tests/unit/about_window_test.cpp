@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <limits>
 #include <string>
 
 #include "forms/observer.h"
+#include "tests/support/resident_memory.h"
 #include "tests/unit/test_support.h"
 #include "ui/frm_about.h"
 
@@ -27,28 +24,8 @@ const QColor kMagenta(255, 0, 255);
 const QColor kBrightGreen(0, 255, 0);
 const QColor kDarkGreen(0, 128, 0);
 
-// Where one exact colour lies in an area of a picture: the letters'
-// antialiased edges are blends, so only the letters' cores count.
-struct Extent {
-  int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
-  int right = -1, bottom = -1;
-  int pixels = 0;
-};
-
-Extent extentOf(const QImage& image, const QRect& area, const QColor& color) {
-  Extent extent;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (image.pixelColor(x, y) != color) continue;
-      extent.left = std::min(extent.left, x);
-      extent.top = std::min(extent.top, y);
-      extent.right = std::max(extent.right, x);
-      extent.bottom = std::max(extent.bottom, y);
-      ++extent.pixels;
-    }
-  }
-  return extent;
-}
+// The titles are found by their letters' exact colours: the antialiased edges
+// are blends, so only the letters' cores count.
 
 // Counts the windows the program shows and unloads, by name.
 class WindowEvents final : public forms::Observer {
@@ -60,46 +37,40 @@ class WindowEvents final : public forms::Observer {
   std::string shows, unloads;
 };
 
-long residentBytes() {
-  long pages = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
 class AboutWindow : public ::testing::Test {
  protected:
-  frmAbout& open() {
-    main.form->mnuHelpOther_Click();
-    frmAbout& about = *main.form->About;
+  ui::frmAbout& open() {
+    main_.form->mnuHelpOther_Click();
+    ui::frmAbout& about = *main_.form->About;
     about.Me.window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(about.Me.window()));
     return about;
   }
-  QImage picture() { return main.form->About->Me.client()->grab().toImage(); }
+  QImage picture() { return main_.form->About->Me.client()->grab().toImage(); }
   void pressOk() {
-    QTest::mouseClick(main.form->About->Command1.widget(), Qt::LeftButton);
+    QTest::mouseClick(main_.form->About->Command1.widget(), Qt::LeftButton);
     Settle();
   }
   void expectMainWindowBackAlone() {
-    EXPECT_TRUE(main.form->Me.Visible());
-    EXPECT_EQ(main.form->About, nullptr);
+    EXPECT_TRUE(main_.form->Me.Visible());
+    EXPECT_EQ(main_.form->About, nullptr);
     EXPECT_EQ(WindowsNamed("frmAbout"), 0);
   }
 
-  LoadedMainWindow main;
+  LoadedMainWindow main_;
 };
 
 TEST_F(AboutWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
-  main.cues.clear();
-  frmAbout& about = open();
-  EXPECT_EQ(main.cues, std::vector<std::string>{"don"});
+  main_.cues.clear();
+  ui::frmAbout& about = open();
+  EXPECT_EQ(main_.cues, std::vector<std::string>{"don"});
   EXPECT_TRUE(about.Me.Visible());
-  EXPECT_FALSE(main.form->Me.Visible());
+  EXPECT_FALSE(main_.form->Me.Visible());
   EXPECT_EQ(QApplication::focusWidget(), about.Command1.widget()) << "OK has the focus";
 }
 
 TEST_F(AboutWindow, IsAFixedWindowCentredOnTheScreen) {
-  frmAbout& about = open();
+  ui::frmAbout& about = open();
   QWidget* window = about.Me.window();
   EXPECT_EQ(window->windowTitle().toStdString(), "About");
   EXPECT_EQ(about.Me.client()->size(), QSize(312, 168));
@@ -129,8 +100,8 @@ TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
   };
   for (const Title& title : titles) {
     SCOPED_TRACE(title.what);
-    const Extent copy = extentOf(shown, title.area, kYellow);
-    const Extent letters = extentOf(shown, title.area, title.front);
+    const ColorExtent copy = ExtentOf(shown, title.area, kYellow);
+    const ColorExtent letters = ExtentOf(shown, title.area, title.front);
     ASSERT_GT(letters.pixels, 0);
     ASSERT_GT(copy.pixels, 0);
     EXPECT_LT(copy.pixels, letters.pixels) << "the coloured letters lie in front";
@@ -146,7 +117,7 @@ TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
     }
   }
   EXPECT_EQ(shown.pixelColor(23, 10), kBackground) << "transparent back";
-  const Extent large = extentOf(shown, titles[1].area, kBlue);
+  const ColorExtent large = ExtentOf(shown, titles[1].area, kBlue);
   const int middle = (large.left + large.right) / 2;
   // The letters' side bearings differ a little; left alignment would be 100 off.
   EXPECT_LE(std::abs(middle - 313 / 2), 5) << "the large title centred in its label's box";
@@ -156,12 +127,12 @@ TEST_F(AboutWindow, ShowsTheMagentaCreditInItsBoxOnly) {
   open();
   const QImage shown = picture();
   const QRect box(96, 80, 121, 33);
-  EXPECT_GT(extentOf(shown, box, kMagenta).pixels, 0);
-  EXPECT_EQ(extentOf(shown, shown.rect(), kMagenta).pixels, extentOf(shown, box, kMagenta).pixels);
+  EXPECT_GT(ExtentOf(shown, box, kMagenta).pixels, 0);
+  EXPECT_EQ(ExtentOf(shown, shown.rect(), kMagenta).pixels, ExtentOf(shown, box, kMagenta).pixels);
   EXPECT_EQ(shown.pixelColor(95, 95), kBackground) << "transparent back";
   // On one line: the letters reach the box's right part, and nothing of a
   // wrapped second line shows at its bottom.
-  const Extent credit = extentOf(shown, box, kMagenta);
+  const ColorExtent credit = ExtentOf(shown, box, kMagenta);
   EXPECT_GT(credit.right, 96 + 100) << "the whole credit on the first line";
   EXPECT_LT(credit.bottom, 80 + 28) << "no second line";
 }
@@ -199,18 +170,18 @@ TEST_F(AboutWindow, PaintsTheButtonFaceInItsOwnColour) {
 TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWindow) {
   struct Way {
     const char* what;
-    std::function<void(frmAbout&)> close;
+    std::function<void(ui::frmAbout&)> close;
   };
   const Way ways[] = {
       // A real close key cannot reach an offscreen window; closing the
       // widget is what the platform does for it and for the close box.
-      {"the close box or the close key", [](frmAbout& about) { about.Me.window()->close(); }},
+      {"the close box or the close key", [](ui::frmAbout& about) { about.Me.window()->close(); }},
       {"the platform's close request",
-       [](frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
+       [](ui::frmAbout& about) { about.Me.window()->windowHandle()->close(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
-    frmAbout& about = open();
+    ui::frmAbout& about = open();
     WindowEvents events;
     way.close(about);
     Settle();
@@ -221,12 +192,12 @@ TEST_F(AboutWindow, ClosingTheWindowShowsTheMainWindowOnceAndDestroysTheAboutWin
 }
 
 TEST_F(AboutWindow, EscapeLeavesTheWindowOpen) {
-  frmAbout& about = open();
+  ui::frmAbout& about = open();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   Settle();
-  ASSERT_NE(main.form->About, nullptr);
+  ASSERT_NE(main_.form->About, nullptr);
   EXPECT_TRUE(about.Me.Visible());
-  EXPECT_FALSE(main.form->Me.Visible());
+  EXPECT_FALSE(main_.form->Me.Visible());
 }
 
 TEST_F(AboutWindow, ASecondOpeningShowsTheSamePicture) {
@@ -241,18 +212,18 @@ TEST_F(AboutWindow, ManyOpeningsLeaveNoWindowAndNoMemoryBehind) {
   const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
   const auto openAndClose = [this](int times) {
     for (int i = 0; i < times; ++i) {
-      main.form->mnuHelpOther_Click();
+      main_.form->mnuHelpOther_Click();
       pressOk();
     }
   };
   openAndClose(50);
-  const long after50 = residentBytes();
+  const long after50 = ResidentKiB();
   openAndClose(450);
-  const long after500 = residentBytes();
+  const long after500 = ResidentKiB();
   EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
   expectMainWindowBackAlone();
   // A window's picture alone is some 200 kB: 450 lost windows would show.
-  EXPECT_LT(after500 - after50, 8L << 20);
+  EXPECT_LT(after500 - after50, 8L << 10);  // KiB
 }
 
 }  // namespace

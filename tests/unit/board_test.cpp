@@ -101,7 +101,7 @@ TEST(Board, KeepsTheGridThroughHidingAndShowing) {
 TEST(Board, CutMarksLieOverEverything) {
   LoadedMainWindow main;
   main.form->mnuGameStart_Click();
-  for (int i = 0; i < 4; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 4; ++i) main.form->Timer1.tick();
   main.form->Main_MouseDown(forms::LeftButton, 0, 32, 20);     // the start line
   main.form->Main_MouseDown(forms::LeftButton, 0, 36, 45);     // the onion's dark square
   main.form->Main_MouseDown(forms::LeftButton, 0, 120.4, 45);  // a grid line under the bar

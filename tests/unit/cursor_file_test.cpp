@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t transparent = 0;
+constexpr std::uint32_t kTransparent = 0;
 
 // A cursor image to write: indexes into the palette for 1, 4 and 8 bits per
 // pixel, 0xAARRGGBB for 24 and 32; rows from the top.
@@ -30,20 +30,20 @@ struct TestCursor {
   std::vector<std::uint32_t> mask = {1, 0, 0, 0, 0, 1};  // 1: transparent
 };
 
-void put(Bytes& bytes, std::uint32_t value, int size) {
+void Put(Bytes& bytes, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void poke(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
+void Poke(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i)
     bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // One bitmap row, highest bits first, padded to 4 bytes.
-Bytes packedRow(const std::vector<std::uint32_t>& values, int bits) {
+Bytes PackedRow(const std::vector<std::uint32_t>& values, int bits) {
   Bytes row;
   if (bits >= 24) {
-    for (const std::uint32_t value : values) put(row, value, bits / 8);
+    for (const std::uint32_t value : values) Put(row, value, bits / 8);
   } else {
     std::uint32_t accumulator = 0;
     int filled = 0;
@@ -62,11 +62,11 @@ Bytes packedRow(const std::vector<std::uint32_t>& values, int bits) {
   return row;
 }
 
-Bytes rowsFromBottom(const TestCursor& cursor, const std::vector<std::uint32_t>& values, int bits) {
+Bytes RowsFromBottom(const TestCursor& cursor, const std::vector<std::uint32_t>& values, int bits) {
   Bytes rows;
   for (int y = cursor.height - 1; y >= 0; --y) {
     const auto first = values.begin() + y * cursor.width;
-    const Bytes row = packedRow({first, first + cursor.width}, bits);
+    const Bytes row = PackedRow({first, first + cursor.width}, bits);
     rows.insert(rows.end(), row.begin(), row.end());
   }
   return rows;
@@ -74,44 +74,44 @@ Bytes rowsFromBottom(const TestCursor& cursor, const std::vector<std::uint32_t>&
 
 // Directory at 0, its one entry at 6, the bitmap header at 22.
 Bytes CursorBytes(const TestCursor& cursor) {
-  const Bytes colours = rowsFromBottom(cursor, cursor.pixels, cursor.bits);
-  const Bytes mask = rowsFromBottom(cursor, cursor.mask, 1);
+  const Bytes colours = RowsFromBottom(cursor, cursor.pixels, cursor.bits);
+  const Bytes mask = RowsFromBottom(cursor, cursor.mask, 1);
   const auto paletteBytes = std::uint32_t(cursor.palette.size() * 4);
   const auto imageSize = std::uint32_t(40 + paletteBytes + colours.size() + mask.size());
   Bytes bytes;
-  put(bytes, 0, 2);
-  put(bytes, 2, 2);
-  put(bytes, 1, 2);
-  put(bytes, std::uint32_t(cursor.width % 256), 1);
-  put(bytes, std::uint32_t(cursor.height % 256), 1);
-  put(bytes, 0, 2);
-  put(bytes, std::uint32_t(cursor.hotX), 2);
-  put(bytes, std::uint32_t(cursor.hotY), 2);
-  put(bytes, imageSize, 4);
-  put(bytes, 22, 4);
-  put(bytes, 40, 4);
-  put(bytes, std::uint32_t(cursor.width), 4);
-  put(bytes, std::uint32_t(cursor.height * 2), 4);
-  put(bytes, 1, 2);
-  put(bytes, std::uint32_t(cursor.bits), 2);
-  put(bytes, 0, 4);
-  put(bytes, std::uint32_t(colours.size() + mask.size()), 4);
-  put(bytes, 0, 4);
-  put(bytes, 0, 4);
-  put(bytes, std::uint32_t(cursor.palette.size()), 4);
-  put(bytes, 0, 4);
-  for (const std::uint32_t rgb : cursor.palette) put(bytes, rgb, 4);
+  Put(bytes, 0, 2);
+  Put(bytes, 2, 2);
+  Put(bytes, 1, 2);
+  Put(bytes, std::uint32_t(cursor.width % 256), 1);
+  Put(bytes, std::uint32_t(cursor.height % 256), 1);
+  Put(bytes, 0, 2);
+  Put(bytes, std::uint32_t(cursor.hotX), 2);
+  Put(bytes, std::uint32_t(cursor.hotY), 2);
+  Put(bytes, imageSize, 4);
+  Put(bytes, 22, 4);
+  Put(bytes, 40, 4);
+  Put(bytes, std::uint32_t(cursor.width), 4);
+  Put(bytes, std::uint32_t(cursor.height * 2), 4);
+  Put(bytes, 1, 2);
+  Put(bytes, std::uint32_t(cursor.bits), 2);
+  Put(bytes, 0, 4);
+  Put(bytes, std::uint32_t(colours.size() + mask.size()), 4);
+  Put(bytes, 0, 4);
+  Put(bytes, 0, 4);
+  Put(bytes, std::uint32_t(cursor.palette.size()), 4);
+  Put(bytes, 0, 4);
+  for (const std::uint32_t rgb : cursor.palette) Put(bytes, rgb, 4);
   bytes.insert(bytes.end(), colours.begin(), colours.end());
   bytes.insert(bytes.end(), mask.begin(), mask.end());
   return bytes;
 }
 
-Bytes shippedCursor(const std::string& name) {
+Bytes ShippedCursor(const std::string& name) {
   std::ifstream in(std::string(TESSAVOND_DATA_DIR) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::uint32_t> pixelsOf(const QImage& image) {
+std::vector<std::uint32_t> PixelsOf(const QImage& image) {
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) pixels.push_back(image.pixel(x, y));
@@ -119,7 +119,7 @@ std::vector<std::uint32_t> pixelsOf(const QImage& image) {
   return pixels;
 }
 
-bool isOpaque(std::uint32_t argb) { return argb >> 24 == 0xFF; }
+bool IsOpaque(std::uint32_t argb) { return argb >> 24 == 0xFF; }
 
 TEST(CursorFile, ShippedKnivesShowTheBladeAtTheHotSpotOnATransparentGround) {
   struct Shipped {
@@ -128,15 +128,15 @@ TEST(CursorFile, ShippedKnivesShowTheBladeAtTheHotSpotOnATransparentGround) {
   };
   for (const Shipped& shipped : {Shipped{"包丁1.cur", {5, 27}}, Shipped{"包丁2.cur", {5, 30}}}) {
     SCOPED_TRACE(shipped.file);
-    const auto picture = forms::DecodeCursorFile(shippedCursor(shipped.file));
+    const auto picture = forms::DecodeCursorFile(ShippedCursor(shipped.file));
     ASSERT_TRUE(picture);
     const QImage& image = picture->image;
     EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_EQ(picture->hotSpot, shipped.hotSpot);
-    EXPECT_TRUE(isOpaque(image.pixel(shipped.hotSpot)));
-    EXPECT_TRUE(isOpaque(image.pixel(shipped.hotSpot + QPoint(2, -2))));  // up the blade
+    EXPECT_TRUE(IsOpaque(image.pixel(shipped.hotSpot)));
+    EXPECT_TRUE(IsOpaque(image.pixel(shipped.hotSpot + QPoint(2, -2))));  // up the blade
     for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) {
-      EXPECT_EQ(image.pixel(x, y), transparent) << x << "," << y;
+      EXPECT_EQ(image.pixel(x, y), kTransparent) << x << "," << y;
     }
   }
 }
@@ -150,13 +150,13 @@ TEST(CursorFile, DecodesEveryDepthWithItsMaskRowsFromTheTop) {
   };
   const std::uint32_t white = 0xFFFFFFFF, black = 0xFF000000;
   const std::vector<Case> cases = {
-      {"1 bit, rows padded", {}, {transparent, white, white, white, black, transparent}},
+      {"1 bit, rows padded", {}, {kTransparent, white, white, white, black, kTransparent}},
       {"4 bits, high nibble first",
        {.bits = 4, .palette = {0x000000, 0x112233, 0x445566}, .pixels = {2, 1, 0, 0, 1, 2}},
-       {transparent, 0xFF112233, black, black, 0xFF112233, transparent}},
+       {kTransparent, 0xFF112233, black, black, 0xFF112233, kTransparent}},
       {"8 bits",
        {.bits = 8, .palette = {0x000000, 0xABCDEF}, .pixels = {1, 1, 1, 0, 0, 0}},
-       {transparent, 0xFFABCDEF, 0xFFABCDEF, black, black, transparent}},
+       {kTransparent, 0xFFABCDEF, 0xFFABCDEF, black, black, kTransparent}},
       {"32 bits with alpha ignore the mask",
        {.bits = 32,
         .palette = {},
@@ -169,7 +169,7 @@ TEST(CursorFile, DecodesEveryDepthWithItsMaskRowsFromTheTop) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->image.size(), QSize(3, 2));
     EXPECT_EQ(picture->hotSpot, QPoint(1, 1));
-    EXPECT_EQ(pixelsOf(picture->image), c.expected);
+    EXPECT_EQ(PixelsOf(picture->image), c.expected);
   }
 }
 
@@ -186,12 +186,12 @@ TEST(CursorFile, ADirectorySideOfZeroMeans256) {
 
 using BreakIt = std::function<void(Bytes&)>;
 
-BreakIt truncateTo(std::size_t size) {
+BreakIt TruncateTo(std::size_t size) {
   return [size](Bytes& bytes) { bytes.resize(size); };
 }
 
-BreakIt set(std::size_t at, std::uint32_t value, int size) {
-  return [=](Bytes& bytes) { poke(bytes, at, value, size); };
+BreakIt Set(std::size_t at, std::uint32_t value, int size) {
+  return [=](Bytes& bytes) { Poke(bytes, at, value, size); };
 }
 
 // Each broken file gives no picture, so the pointer the board shows stays
@@ -199,27 +199,27 @@ BreakIt set(std::size_t at, std::uint32_t value, int size) {
 // already refuses it.
 TEST(CursorFile, RefusesBrokenFiles) {
   const Bytes good = CursorBytes({});
-  ASSERT_TRUE(forms::ReadCursorHotSpot(good));
+  ASSERT_TRUE(rules::ReadCursorHotSpot(good));
   struct Broken {
     std::string name;
     BreakIt breakIt;
     bool directoryReads = false;
   };
   const std::vector<Broken> cases = {
-      {"empty", truncateTo(0)},
-      {"inside the directory header", truncateTo(5)},
-      {"inside the directory entry", truncateTo(20)},
-      {"without the last mask byte", truncateTo(good.size() - 1)},
-      {"no entries", set(4, 0, 2)},
-      {"an icon, not a cursor", set(2, 1, 2)},
-      {"reserved word set", set(0, 1, 2)},
-      {"more entries than the file holds", set(4, 2, 2)},
-      {"hot spot right of the picture", set(10, 3, 2)},
-      {"hot spot below the picture", set(12, 65535, 2)},
-      {"image offset past the end", set(18, 100000, 4)},
-      {"image size past the end", set(14, 0xFFFFFFFF, 4)},
-      {"image offset inside the directory", set(18, 0, 4)},
-      {"16 bits per pixel", set(36, 16, 2), true},
+      {"empty", TruncateTo(0)},
+      {"inside the directory header", TruncateTo(5)},
+      {"inside the directory entry", TruncateTo(20)},
+      {"without the last mask byte", TruncateTo(good.size() - 1)},
+      {"no entries", Set(4, 0, 2)},
+      {"an icon, not a cursor", Set(2, 1, 2)},
+      {"reserved word set", Set(0, 1, 2)},
+      {"more entries than the file holds", Set(4, 2, 2)},
+      {"hot spot right of the picture", Set(10, 3, 2)},
+      {"hot spot below the picture", Set(12, 65535, 2)},
+      {"image offset past the end", Set(18, 100000, 4)},
+      {"image size past the end", Set(14, 0xFFFFFFFF, 4)},
+      {"image offset inside the directory", Set(18, 0, 4)},
+      {"16 bits per pixel", Set(36, 16, 2), true},
       {"garbage for a bitmap",
        [](Bytes& bytes) {
          std::mt19937 random(7);
@@ -233,7 +233,7 @@ TEST(CursorFile, RefusesBrokenFiles) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.breakIt(bytes);
-    EXPECT_EQ(forms::ReadCursorHotSpot(bytes).has_value(), c.directoryReads);
+    EXPECT_EQ(rules::ReadCursorHotSpot(bytes).has_value(), c.directoryReads);
     EXPECT_FALSE(forms::DecodeCursorFile(bytes));
   }
 }

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(Delay, EachStartPutsTheActionBackAndItRunsOnce) {
-  forms::Timer::UseManualClock(true);
+  forms::Timer::useManualClock(true);
   int runs = 0;
   forms::Delay delay(5s, [&runs] { ++runs; });
   delay.elapse();
@@ -26,12 +26,12 @@ TEST(Delay, EachStartPutsTheActionBackAndItRunsOnce) {
 }
 
 TEST(Delay, OnTheRealClockTheActionRunsByItself) {
-  forms::Timer::UseManualClock(false);
+  forms::Timer::useManualClock(false);
   int runs = 0;
   forms::Delay delay(1ms, [&runs] { ++runs; });
   delay.start();
   const bool ran = QTest::qWaitFor([&runs] { return runs == 1; }, 5000);
-  forms::Timer::UseManualClock(true);
+  forms::Timer::useManualClock(true);
   EXPECT_TRUE(ran);
 }
 

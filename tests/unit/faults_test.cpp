@@ -32,7 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scores::HiScoreTable;
+using rules::HiScoreTable;
 
 const std::string kOldScores = " 5 \r\n 6 \r\n 7 \r\n";
 const HiScoreTable kOldTable = {5, 6, 7};
@@ -41,7 +41,7 @@ const HiScoreTable kNewBestTable = {198, 6, 7};
 const std::string kNewBestFile = " 198 \r\n 6 \r\n 7 \r\n";
 const std::string kSaveFailed = "ハイスコアを保存できませんでした。\r\n";
 
-std::set<fs::path> namesIn(const fs::path& directory) {
+std::set<fs::path> NamesIn(const fs::path& directory) {
   std::set<fs::path> names;
   for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
   return names;
@@ -49,21 +49,21 @@ std::set<fs::path> namesIn(const fs::path& directory) {
 
 // A long green onion game up to its result: one cut at the ideal width after
 // a second of cutting scores 26 + 180 - 8 = 198, a new best against 5.
-void playToTheResult(Form1& form) {
+void PlayToTheResult(Form1& form) {
   form.mnuGameStart_Click();
-  for (int i = 0; i < 4 + 10; ++i) form.Timer1.Tick();
+  for (int i = 0; i < 4 + 10; ++i) form.Timer1.tick();
   form.Main_MouseDown(forms::LeftButton, 0, 36, 40);
   form.Main_MouseMove(0, 0, 201, 40);
-  for (int i = 0; i < 3; ++i) form.Timer1.Tick();
+  for (int i = 0; i < 3; ++i) form.Timer1.tick();
 }
 
-void playToTheEnd(Form1& form) {
-  playToTheResult(form);
-  for (int i = 0; i < 6; ++i) form.Timer1.Tick();
+void PlayToTheEnd(Form1& form) {
+  PlayToTheResult(form);
+  for (int i = 0; i < 6; ++i) form.Timer1.tick();
 }
 
 // The main window again, now with the real sound player; returns the player.
-sound::SdlCuePlayer& useRealSound(LoadedMainWindow& main) {
+sound::SdlCuePlayer& UseRealSound(LoadedMainWindow& main) {
   auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), forms::ReadFileStart);
   sound::SdlCuePlayer& kept = *player;
   main.form = std::make_unique<Form1>(std::move(player));
@@ -97,19 +97,19 @@ class UnwritableProgramDirectory {
 // Every save fails with `reason`: the user is told each time, the game and
 // the commands go on, HiScore keeps what they set, and the file on disk
 // keeps the best scores saved before, with nothing left beside it.
-void expectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::string& reason) {
+void ExpectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::string& reason) {
   const fs::path dir = main.directory();
-  const std::set<fs::path> names = namesIn(dir);
+  const std::set<fs::path> names = NamesIn(dir);
   ASSERT_EQ(main.form->HiScore, kOldTable) << "reading works as before";
   ASSERT_TRUE(main.boxes.empty());
 
-  playToTheResult(*main.form);
+  PlayToTheResult(*main.form);
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt, kSaveFailed + reason);
   EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::OkWarning);
   EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
   EXPECT_EQ(main.form->HiScore, kNewBestTable);
-  for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 6; ++i) main.form->Timer1.tick();
   EXPECT_EQ(main.form->GameState, game::Idle) << "the game went on to its end";
 
   main.answerBoxes(forms::MsgBoxResult::Yes);
@@ -119,7 +119,7 @@ void expectEverySaveToFailLosingNothing(LoadedMainWindow& main, const std::strin
   EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
 
   EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), kOldScores);
-  EXPECT_EQ(namesIn(dir), names) << "no temporary file is left behind";
+  EXPECT_EQ(NamesIn(dir), names) << "no temporary file is left behind";
 }
 
 }  // namespace
@@ -150,17 +150,17 @@ TEST(Faults, AReadOnlyProgramDirectoryKeepsTheScoresInThePlayersDataFolder) {
   });
   if (!failure.empty()) GTEST_SKIP() << failure;
   LoadedMainWindow& main = window.main;
-  const std::set<fs::path> names = namesIn(main.directory());
+  const std::set<fs::path> names = NamesIn(main.directory());
   EXPECT_EQ(main.form->HiScore, kOldTable);
   EXPECT_EQ(ReadFile(scores), kOldScores) << "made at start-up";
   EXPECT_EQ(fs::status(scores.parent_path()).permissions(), fs::perms::owner_all);
 
-  playToTheResult(*main.form);
+  PlayToTheResult(*main.form);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
   EXPECT_EQ(ReadFile(scores), kNewBestFile);
   EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kOldScores);
-  EXPECT_EQ(namesIn(main.directory()), names);
+  EXPECT_EQ(NamesIn(main.directory()), names);
 }
 
 // A tmpfs of 64 KiB over the program directory, in a private mount
@@ -182,7 +182,7 @@ TEST(Faults, AFullDiskKeepsTheSavedScores) {
     return [mount]() mutable { mount.reset(); };
   });
   if (!failure.empty()) GTEST_SKIP() << failure;
-  expectEverySaveToFailLosingNothing(window.main, "ディスクの空き容量が足りません。");
+  ExpectEverySaveToFailLosingNothing(window.main, "ディスクの空き容量が足りません。");
 }
 
 // A knife cursor that cannot be read leaves the pointer as it was: the
@@ -241,7 +241,7 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
     const QImage upPicture = board->cursor().pixmap().toImage();
 
     main.form->mnuGameStart_Click();
-    for (int i = 0; i < 4; ++i) main.form->Timer1.Tick();
+    for (int i = 0; i < 4; ++i) main.form->Timer1.tick();
     main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
     if (test.knifeDownShown) {
       EXPECT_EQ(board->cursor().shape(), Qt::BitmapCursor);
@@ -250,9 +250,9 @@ TEST(Faults, MissingOrBrokenCursorFilesLeaveThePointerAsItWasAndTheGameGoesOn) {
       EXPECT_EQ(board->cursor().shape(), idle);
       EXPECT_EQ(board->cursor().pixmap().toImage(), upPicture);
     }
-    for (int i = 0; i < 10; ++i) main.form->Timer1.Tick();
+    for (int i = 0; i < 10; ++i) main.form->Timer1.tick();
     main.form->Main_MouseMove(0, 0, 201, 40);
-    for (int i = 0; i < 3 + 6; ++i) main.form->Timer1.Tick();
+    for (int i = 0; i < 3 + 6; ++i) main.form->Timer1.tick();
 
     EXPECT_TRUE(main.boxes.empty());
     EXPECT_EQ(main.form->GameState, game::Idle);
@@ -328,7 +328,7 @@ TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
     EXPECT_EQ(main.form->HelpDoc, nullptr);
     ASSERT_TRUE(main.form->Me.Visible());
 
-    playToTheEnd(*main.form);
+    PlayToTheEnd(*main.form);
     EXPECT_TRUE(main.boxes.empty());
     EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kNewBestFile);
   }
@@ -338,10 +338,10 @@ TEST(Faults, AMissingOrUnreadableHelpFileShowsTheCauseAndTheGameGoesOn) {
 TEST(Faults, WithoutAnAudioDeviceTheGamePlaysSilently) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
   LoadedMainWindow main([](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", kOldScores); });
-  sound::SdlCuePlayer& player = useRealSound(main);
+  sound::SdlCuePlayer& player = UseRealSound(main);
   main.form->mnuGameStart_Click();
   EXPECT_EQ(player.queuedBytes(), 0u);
-  playToTheEnd(*main.form);
+  PlayToTheEnd(*main.form);
   EXPECT_EQ(player.queuedBytes(), 0u);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(main.form->GameState, game::Idle);
@@ -361,7 +361,7 @@ TEST(Faults, AnAudioDeviceFailingDuringAGameLeavesTheRestSilent) {
   const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
   {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", pipe.string());
-    sound::SdlCuePlayer& player = useRealSound(main);
+    sound::SdlCuePlayer& player = UseRealSound(main);
 
     main.form->mnuGameStart_Click();
     EXPECT_GT(player.queuedBytes(), 0u) << "the device opened for the first cue";
@@ -371,7 +371,7 @@ TEST(Faults, AnAudioDeviceFailingDuringAGameLeavesTheRestSilent) {
     close(reader);
     QTest::qWait(300);  // the driver's next writes meet the closed pipe
 
-    playToTheEnd(*main.form);
+    PlayToTheEnd(*main.form);
     EXPECT_EQ(player.queuedBytes(), 0u) << "the failed device was let go";
     EXPECT_TRUE(main.boxes.empty());
     EXPECT_EQ(main.form->GameState, game::Idle);
@@ -393,13 +393,13 @@ TEST(Faults, AMessageBoxWhileTheTimerRunsHoldsTheGameUntilItCloses) {
   fs::remove(file);
   fs::create_directory(file);
   struct RestoreStandIns {
-    ~RestoreStandIns() { forms::Timer::UseManualClock(true); }
+    ~RestoreStandIns() { forms::Timer::useManualClock(true); }
   } restore;
 
   form.mnuGameStart_Click();
-  for (int i = 0; i < 4 + 10; ++i) form.Timer1.Tick();
+  for (int i = 0; i < 4 + 10; ++i) form.Timer1.tick();
   form.Main_MouseDown(forms::LeftButton, 0, 36, 40);
-  forms::Timer::UseManualClock(false);
+  forms::Timer::useManualClock(false);
   forms::SetMsgBoxResponder(nullptr);
   form.Main_MouseMove(0, 0, 201, 40);  // three real seconds to the result
 
@@ -487,13 +487,13 @@ TEST(Faults, AScoreFileOfAnyOtherKindIsReportedAndNeverReplaced) {
     EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを読み込めませんでした。\r\n" + test.cause);
     EXPECT_EQ(main.form->HiScore, (HiScoreTable{0, 0, 0}));
 
-    playToTheResult(*main.form);
+    PlayToTheResult(*main.form);
     ASSERT_EQ(main.boxes.size(), 2u);
     EXPECT_EQ(main.boxes[1].prompt,
               kSaveFailed + "読み込めないファイルは上書きしません。\r\n" + test.cause);
     EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
     EXPECT_EQ(main.form->HiScore, (HiScoreTable{198, 0, 0})) << "kept in memory";
-    for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+    for (int i = 0; i < 6; ++i) main.form->Timer1.tick();
     EXPECT_EQ(main.form->GameState, game::Idle);
     EXPECT_TRUE(test.untouched(file));
   }
@@ -530,7 +530,7 @@ TEST(Faults, AReadOnlyScoreFileBesideTheProgramGivesThePlayersFileItsBests) {
   });
   EXPECT_EQ(main.form->HiScore, kOldTable);
   EXPECT_EQ(ReadFile(scores), kOldScores);
-  playToTheEnd(*main.form);
+  PlayToTheEnd(*main.form);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(ReadFile(scores), kNewBestFile);
   EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kOldScores);
@@ -550,7 +550,7 @@ TEST(Faults, AProgramFolderRenamedOrDeletedMeanwhileIsStillTheOneUsed) {
   EXPECT_EQ(main.form->HelpDoc->Text1.Text().rfind("ERROR!!", 0), std::string::npos);
   main.form->HelpDoc->Me.window()->close();
   Settle();
-  playToTheEnd(*main.form);
+  PlayToTheEnd(*main.form);
   EXPECT_TRUE(main.boxes.empty());
   EXPECT_EQ(ReadFile(renamed / "SCORE.TXT"), kNewBestFile);
   EXPECT_FALSE(fs::exists(started)) << "a new folder took the old name";

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using forms::FileFailure;
 
-mode_t modeOf(const fs::path& file) {
+mode_t ModeOf(const fs::path& file) {
   struct stat status {};
   ::stat(file.c_str(), &status);
   return status.st_mode & 07777;
@@ -97,13 +97,13 @@ TEST(FileIo, ASaveWritesThroughALinkToARegularFileAndKeepsItsMode) {
   EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   EXPECT_TRUE(fs::is_symlink(dir / "SCORE.TXT"));
   EXPECT_EQ(ReadFile(dir / "target"), "new");
-  EXPECT_EQ(modeOf(dir / "target"), 0604u);
+  EXPECT_EQ(ModeOf(dir / "target"), 0604u);
 
   WriteFile(dir / "closed", "old");
   fs::permissions(dir / "closed", fs::perms::none);
   EXPECT_EQ(forms::SaveFileAtomically(dir / "closed", "new"),
             geteuid() == 0 ? FileFailure::None : FileFailure::AccessDenied);
-  EXPECT_EQ(modeOf(dir / "closed"), 0u);
+  EXPECT_EQ(ModeOf(dir / "closed"), 0u);
 }
 
 TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
@@ -113,7 +113,7 @@ TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
   EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   ::umask(mask);
   EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), "new");
-  EXPECT_EQ(modeOf(dir / "SCORE.TXT"), 0644u);
+  EXPECT_EQ(ModeOf(dir / "SCORE.TXT"), 0644u);
 
   fs::create_symlink("nowhere", dir / "LINK.TXT");
   EXPECT_EQ(forms::SaveFileAtomically(dir / "LINK.TXT", "new"), FileFailure::NotFound);
@@ -125,10 +125,10 @@ TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
 // run as root, the test runs itself again as nobody over a folder made for it.
 constexpr const char* kSharedFolder = "TESSAVOND_TEST_SHARED_FOLDER";
 
-void expectASaveInASharedFolder(const fs::path& dir) {
+void ExpectASaveInASharedFolder(const fs::path& dir) {
   EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), "new");
-  EXPECT_EQ(modeOf(dir / "SCORE.TXT"), 0666u);
+  EXPECT_EQ(ModeOf(dir / "SCORE.TXT"), 0666u);
   EXPECT_EQ(forms::SaveFileAtomically(dir / "CLOSED.TXT", "new"), FileFailure::AccessDenied);
   EXPECT_EQ(ReadFile(dir / "CLOSED.TXT"), "old");
   EXPECT_EQ(forms::SaveFileAtomically(dir / "NEW.TXT", "new"), FileFailure::AccessDenied);
@@ -137,7 +137,7 @@ void expectASaveInASharedFolder(const fs::path& dir) {
 
 TEST(FileIo, ASaveWritesInPlaceWhereOnlyTheFileMayBeWritten) {
   if (const char* given = std::getenv(kSharedFolder)) {
-    expectASaveInASharedFolder(given);
+    ExpectASaveInASharedFolder(given);
     return;
   }
   QTemporaryDir folder;
@@ -148,7 +148,7 @@ TEST(FileIo, ASaveWritesInPlaceWhereOnlyTheFileMayBeWritten) {
   fs::permissions(dir / "CLOSED.TXT", fs::perms(0444));
   fs::permissions(dir, fs::perms(0555));
   if (geteuid() != 0) {
-    expectASaveInASharedFolder(dir);
+    ExpectASaveInASharedFolder(dir);
   } else {
     fs::permissions(dir, fs::perms(0755));
     EXPECT_TRUE(RunThisTestAsUnprivilegedUser({std::string(kSharedFolder) + "=" + dir.string()}));

@@ -39,12 +39,12 @@ TEST(HelpText, BoxTextHasEveryLineDecodedAndEndedByCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ui::HelpBoxText(c.file), c.box);
+    EXPECT_EQ(rules::HelpBoxText(c.file), c.box);
   }
 }
 
 // The lines and their endings, put back together, must give the file again.
-std::string rejoined(std::string_view file, const std::vector<std::string_view>& lines) {
+std::string Rejoined(std::string_view file, const std::vector<std::string_view>& lines) {
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto endAt = std::size_t(lines[i].data() + lines[i].size() - file.data());
@@ -75,9 +75,9 @@ TEST(HelpText, SplitLinesAccountForEveryByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const auto lines = ui::SplitHelpLines(c.file);
+    const auto lines = rules::SplitHelpLines(c.file);
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(rejoined(c.file, lines), c.file);
+    EXPECT_EQ(Rejoined(c.file, lines), c.file);
   }
 }
 
@@ -88,7 +88,7 @@ TEST(HelpText, DecodesATenMebibyteFileWhole) {
   while (file.size() < 10 * 1024 * 1024) file += line;
   file += "\x80";  // one stray byte, so that all of it goes through CP932
 
-  const std::string box = ui::HelpBoxText(file);
+  const std::string box = rules::HelpBoxText(file);
 
   const std::size_t lines = file.size() / line.size();
   EXPECT_EQ(box.size(),

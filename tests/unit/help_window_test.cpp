@@ -22,25 +22,25 @@ namespace {
 using forms::FileFailure;
 using forms::FileFailureText;
 
-std::string errorText(FileFailure failure) { return "ERROR!!\r\n" + FileFailureText(failure); }
+std::string ErrorText(FileFailure failure) { return "ERROR!!\r\n" + FileFailureText(failure); }
 
 class HelpWindow : public ::testing::Test {
  protected:
   std::filesystem::path helpFile() const {
-    return main.directory() / forms::PathFromUtf8("Readme-ｒ.txt");
+    return main_.directory() / forms::PathFromUtf8("Readme-ｒ.txt");
   }
   void writeHelpFile(std::string_view bytes) const {
     std::ofstream(helpFile(), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  frmHelpDoc& open() {
-    main.form->mnuHelpDocument_Click();
-    return *main.form->HelpDoc;
+  ui::frmHelpDoc& open() {
+    main_.form->mnuHelpDocument_Click();
+    return *main_.form->HelpDoc;
   }
-  QWidget* helpWindow() { return main.form->HelpDoc->Me.window(); }
+  QWidget* helpWindow() { return main_.form->HelpDoc->Me.window(); }
 
   // Without the shipped data: every test brings its own help file.
-  LoadedMainWindow main{[](const std::filesystem::path& dir) {
+  LoadedMainWindow main_{[](const std::filesystem::path& dir) {
     std::filesystem::remove(dir / forms::PathFromUtf8("Readme-ｒ.txt"));
   }};
 };
@@ -89,12 +89,12 @@ TEST_F(HelpWindow, ShowsTheCauseWhenTheFileCannotBeRead) {
     SCOPED_TRACE(test.what);
     std::filesystem::remove_all(helpFile());
     test.make(helpFile());
-    frmHelpDoc& help = open();
-    EXPECT_EQ(help.Text1.Text(), errorText(test.failure));
+    ui::frmHelpDoc& help = open();
+    EXPECT_EQ(help.Text1.Text(), ErrorText(test.failure));
     EXPECT_TRUE(help.Me.Visible()) << "the window opens all the same";
     helpWindow()->close();
     Settle();
-    EXPECT_TRUE(main.form->Me.Visible());
+    EXPECT_TRUE(main_.form->Me.Visible());
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(HelpWindow, ShowsAccessDeniedForAFileItMayNotRead) {
   }
   writeHelpFile("secret\r\n");
   std::filesystem::permissions(helpFile(), std::filesystem::perms::none);
-  EXPECT_EQ(open().Text1.Text(), errorText(FileFailure::AccessDenied));
+  EXPECT_EQ(open().Text1.Text(), ErrorText(FileFailure::AccessDenied));
 }
 
 TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
@@ -123,8 +123,8 @@ TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.bytes);
-    EXPECT_EQ(HelpDocText({test.bytes, FileFailure::ReadError}),
-              test.lines + errorText(FileFailure::ReadError));
+    EXPECT_EQ(ui::HelpDocText({test.bytes, FileFailure::ReadError}),
+              test.lines + ErrorText(FileFailure::ReadError));
   }
 }
 
@@ -133,9 +133,9 @@ TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
 TEST(HelpDocText, SaysWhenTheRestOfALongFileIsNotShown) {
   const std::string notShown = "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
   forms::FileRead read{.bytes = "\xE3\x81\x82\r\n\xE3\x81", .cutShort = true};
-  EXPECT_EQ(HelpDocText(read), "あ\r\n" + notShown);
+  EXPECT_EQ(ui::HelpDocText(read), "あ\r\n" + notShown);
   read.bytes = "no line ends";
-  EXPECT_EQ(HelpDocText(read), notShown);
+  EXPECT_EQ(ui::HelpDocText(read), notShown);
 }
 
 // 1 GiB, sparse: no line ends after the first, in the part that is read.
@@ -148,31 +148,31 @@ TEST_F(HelpWindow, ShowsAnEndlessFileUpToItsBound) {
 
 TEST_F(HelpWindow, OpensInPlaceOfTheMainWindowWithItsCue) {
   writeHelpFile("help\r\n");
-  main.cues.clear();
-  frmHelpDoc& help = open();
-  EXPECT_EQ(main.cues, std::vector<std::string>{"don"});
+  main_.cues.clear();
+  ui::frmHelpDoc& help = open();
+  EXPECT_EQ(main_.cues, std::vector<std::string>{"don"});
   EXPECT_TRUE(help.Me.Visible());
-  EXPECT_FALSE(main.form->Me.Visible());
+  EXPECT_FALSE(main_.form->Me.Visible());
 }
 
 TEST_F(HelpWindow, OpensByF1OnlyWhileNoGameRuns) {
   writeHelpFile("help\r\n");
-  QWidget* mainWindow = main.form->Me.window();
+  QWidget* mainWindow = main_.form->Me.window();
   mainWindow->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow)) << "shortcut keys reach the active window";
-  main.form->mnuGameStart_Click();
+  main_.form->mnuGameStart_Click();
   QTest::keyClick(mainWindow, Qt::Key_F1);
-  EXPECT_EQ(main.form->HelpDoc, nullptr) << "during a game";
-  main.form->Init();
+  EXPECT_EQ(main_.form->HelpDoc, nullptr) << "during a game";
+  main_.form->Init();
   QTest::keyClick(mainWindow, Qt::Key_F1);
-  ASSERT_NE(main.form->HelpDoc, nullptr) << "once the game is over";
-  EXPECT_TRUE(main.form->HelpDoc->Me.Visible());
+  ASSERT_NE(main_.form->HelpDoc, nullptr) << "once the game is over";
+  EXPECT_TRUE(main_.form->HelpDoc->Me.Visible());
 }
 
 TEST_F(HelpWindow, IsLaidOutAsDesigned) {
   writeHelpFile("help\r\n");
-  const QRect mainFrame = main.form->Me.window()->frameGeometry();
-  frmHelpDoc& help = open();
+  const QRect mainFrame = main_.form->Me.window()->frameGeometry();
+  ui::frmHelpDoc& help = open();
   QWidget* window = helpWindow();
   EXPECT_EQ(window->windowTitle().toStdString(), "Help");
   EXPECT_EQ(help.Me.client()->size(), QSize(456, 271));
@@ -195,7 +195,7 @@ TEST_F(HelpWindow, IsLaidOutAsDesigned) {
 
 TEST_F(HelpWindow, ScrollsALongLineSidewaysInsteadOfWrapping) {
   writeHelpFile(std::string(2000, 'x') + "\r\n");
-  frmHelpDoc& help = open();
+  ui::frmHelpDoc& help = open();
   auto* edit = static_cast<QPlainTextEdit*>(help.Text1.widget());
   EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_GT(edit->horizontalScrollBar()->maximum(), 0);
@@ -221,9 +221,9 @@ TEST_F(HelpWindow, OpensWithTheCaretAtTheStartAndPagesDownOnePage) {
 // pixels), to the nearest pixel.
 TEST_F(HelpWindow, FitsTheBoxToTheWindowsOuterSizeLeavingItWhenTooSmall) {
   writeHelpFile("help\r\n");
-  frmHelpDoc& help = open();
+  ui::frmHelpDoc& help = open();
   QWidget* window = helpWindow();
-  ASSERT_TRUE(help.Me.FrameKnown());
+  ASSERT_TRUE(help.Me.frameKnown());
   const QSize frame = window->frameGeometry().size() - window->geometry().size();
   EXPECT_EQ(help.Text1.box().width, 456 + frame.width() - 13) << "at first show";
   EXPECT_EQ(help.Text1.box().height, 271 + frame.height() - 33) << "at first show";
@@ -258,8 +258,8 @@ TEST_F(HelpWindow, FitsTheBoxToTheWindowsOuterSizeLeavingItWhenTooSmall) {
 // leaves strips of 80 and 95 twips, 5 and 6 pixels to the nearest pixel.
 TEST_F(HelpWindow, TakesTheLayoutsFrameWhileTheRealOneIsUnknown) {
   writeHelpFile("help\r\n");
-  frmHelpDoc help(main.form->Me);
-  ASSERT_FALSE(help.Me.FrameKnown());
+  ui::frmHelpDoc help(main_.form->Me);
+  ASSERT_FALSE(help.Me.frameKnown());
   help.Form_Resize();
   EXPECT_EQ(help.Text1.box().width, 456 - 5);
   EXPECT_EQ(help.Text1.box().height, 271 - 6);
@@ -282,12 +282,12 @@ TEST_F(HelpWindow, EveryWayOfClosingBringsBackTheMainWindowAndDestroysTheHelpWin
     open();
     ASSERT_EQ(WindowsNamed("frmHelpDoc"), 1);
     way.close(helpWindow());
-    EXPECT_TRUE(main.form->Me.Visible());
+    EXPECT_TRUE(main_.form->Me.Visible());
     Settle();
-    EXPECT_EQ(main.form->HelpDoc, nullptr);
+    EXPECT_EQ(main_.form->HelpDoc, nullptr);
     EXPECT_EQ(WindowsNamed("frmHelpDoc"), 0);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
-    EXPECT_TRUE(main.form->Me.Visible());
+    EXPECT_TRUE(main_.form->Me.Visible());
   }
 }
 

@@ -16,7 +16,7 @@ const std::string kZeros = " 0 \r\n 0 \r\n 0 \r\n";
 struct StartUpCase {
   const char* what;
   std::optional<std::string> file;  // none: no score file
-  scores::HiScoreTable loaded;
+  rules::HiScoreTable loaded;
   std::string fileAfter;  // the same bytes as before when it is left alone
 };
 
@@ -62,7 +62,7 @@ TEST(HighScores, ShowListsTheThreeBestScoresBetweenTheirCues) {
   // The list's own layout is hiscore_list_test.cpp's: here the menu's
   // captions and the table must go into it.
   EXPECT_EQ(main.boxes[0].prompt,
-            scores::HiScoreListText({"長葱", "大根", "ピーマン"}, {0, 2768, -12}));
+            rules::HiScoreListText({"長葱", "大根", "ピーマン"}, {0, 2768, -12}));
   EXPECT_EQ(main.cues, (std::vector<std::string>{"pp", "kuru"}));
 }
 
@@ -76,12 +76,12 @@ TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt, "ハイスコアを初期化します。\r\nよろしいですか？");
   EXPECT_EQ(main.boxes[0].style, forms::MsgBoxStyle::YesNoQuestion);
-  EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{9, 8, 7}));
+  EXPECT_EQ(main.form->HiScore, (rules::HiScoreTable{9, 8, 7}));
   EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), " 9 \r\n 8 \r\n 7 \r\n");
 
   main.answerBoxes(forms::MsgBoxResult::Yes);
   main.form->mnuHiscoreDelete_Click();
-  EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
+  EXPECT_EQ(main.form->HiScore, (rules::HiScoreTable{0, 0, 0}));
   EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kZeros);
   EXPECT_TRUE(main.cues.empty()) << "the reset plays no cue";
 }
@@ -102,17 +102,17 @@ TEST(HighScores, AFailedSaveOfANewBestKeepsItInMemoryAndTheOldFile) {
   fs::remove(file);
   fs::create_directory(file);
   main.form->mnuGameStart_Click();
-  for (int i = 0; i < 4 + 10; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 4 + 10; ++i) main.form->Timer1.tick();
   main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
   main.form->Main_MouseMove(0, 0, 201, 40);
-  for (int i = 0; i < 3; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 3; ++i) main.form->Timer1.tick();
   EXPECT_GT(main.form->HiScore[0], 0);
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt,
             "ハイスコアを保存できませんでした。\r\n読み込めないファイルは上書きしません。\r\n"
             "ファイルではなくフォルダーです。");
   EXPECT_TRUE(fs::is_directory(file));
-  for (int i = 0; i < 6; ++i) main.form->Timer1.Tick();
+  for (int i = 0; i < 6; ++i) main.form->Timer1.tick();
   EXPECT_EQ(main.form->GameState, game::Idle) << "the game goes on to the reset";
 }
 
@@ -126,5 +126,5 @@ TEST(HighScores, AnUnreadableScoreFileIsLeftAloneAndReported) {
   ASSERT_EQ(main.boxes.size(), 1u);
   EXPECT_EQ(main.boxes[0].prompt,
             "ハイスコアを読み込めませんでした。\r\nファイルを読み込めませんでした。");
-  EXPECT_EQ(main.form->HiScore, (scores::HiScoreTable{0, 0, 0}));
+  EXPECT_EQ(main.form->HiScore, (rules::HiScoreTable{0, 0, 0}));
 }

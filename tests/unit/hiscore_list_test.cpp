@@ -4,7 +4,7 @@
 
 namespace {
 
-using scores::HiScoreListText;
+using rules::HiScoreListText;
 
 const std::array<std::string, 3> kCaptions = {"長葱", "大根", "ピーマン"};
 

@@ -11,19 +11,10 @@
 
 namespace {
 
-QWidget* window(const LoadedMainWindow& main) { return main.form->Me.window(); }
-
-bool anyPixelIn(const QImage& image, const QRect& area, const QColor& color) {
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (image.pixelColor(x, y) == color) return true;
-    }
-  }
-  return false;
-}
+QWidget* Window(const LoadedMainWindow& main) { return main.form->Me.window(); }
 
 // Caption, then its shortcut, for every item of a menu; "-" for a separator.
-std::vector<std::string> itemsOf(const QMenu* menu) {
+std::vector<std::string> ItemsOf(const QMenu* menu) {
   std::vector<std::string> items;
   for (const QAction* action : menu->actions()) {
     std::string item = action->isSeparator() ? "-" : action->text().toStdString();
@@ -37,8 +28,8 @@ std::vector<std::string> itemsOf(const QMenu* menu) {
   return items;
 }
 
-QMenu* topMenu(const LoadedMainWindow& main, int index) {
-  auto* bar = window(main)->findChild<QMenuBar*>();
+QMenu* TopMenu(const LoadedMainWindow& main, int index) {
+  auto* bar = Window(main)->findChild<QMenuBar*>();
   return bar->actions().at(index)->menu();
 }
 
@@ -46,7 +37,7 @@ QMenu* topMenu(const LoadedMainWindow& main, int index) {
 
 TEST(MainWindow, IsAFixedCentredWindowWithTheApplicationTitle) {
   LoadedMainWindow main;
-  QWidget* shown = window(main);
+  QWidget* shown = Window(main);
   EXPECT_EQ(shown->windowTitle().toStdString(), "Vorzen!!Tessavond");
   EXPECT_EQ(main.form->Me.client()->size(), QSize(324, 275));
   EXPECT_EQ(shown->minimumSize(), shown->maximumSize()) << "the user must not resize it";
@@ -67,7 +58,8 @@ TEST(MainWindow, PaintsTheLaidOutColours) {
   EXPECT_EQ(pixel(picture, 296, 200), QColor(Qt::black)) << "board frame, bottom-right";
   EXPECT_EQ(pixel(picture, 24 + 1 + 100, 112 + 1 + 5), QColor(192, 192, 255)) << "board background";
   EXPECT_EQ(pixel(picture, 25, 263), QColor(69, 69, 69)) << "status label background";
-  EXPECT_TRUE(anyPixelIn(picture, {24, 240, 273, 25}, QColor(255, 255, 255))) << "status text";
+  EXPECT_GT(ExtentOf(picture, {24, 240, 273, 25}, QColor(255, 255, 255)).pixels, 0)
+      << "status text";
 
   struct Title {
     QRect box;
@@ -78,7 +70,8 @@ TEST(MainWindow, PaintsTheLaidOutColours) {
                           {{8, 32, 313, 57}, QColor(255, 255, 0)},
                           {{8, 35, 313, 57}, QColor(0, 0, 255)}};
   for (const Title& title : titles) {
-    EXPECT_TRUE(anyPixelIn(picture, title.box, title.color)) << title.color.name().toStdString();
+    EXPECT_GT(ExtentOf(picture, title.box, title.color).pixels, 0)
+        << title.color.name().toStdString();
   }
   // The titles' boxes are transparent: the window shows around the letters.
   EXPECT_EQ(pixel(picture, 318, 40), QColor(128, 128, 255));
@@ -86,26 +79,26 @@ TEST(MainWindow, PaintsTheLaidOutColours) {
 
 TEST(MainWindow, HasTheFullMenuTree) {
   LoadedMainWindow main;
-  auto* bar = window(main)->findChild<QMenuBar*>();
+  auto* bar = Window(main)->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
   std::vector<std::string> tops;
   for (const QAction* action : bar->actions()) tops.push_back(action->text().toStdString());
   EXPECT_EQ(tops, (std::vector<std::string>{"ゲーム", "対象物", "説明"}));
 
-  EXPECT_EQ(itemsOf(topMenu(main, 0)),
+  EXPECT_EQ(ItemsOf(TopMenu(main, 0)),
             (std::vector<std::string>{"開始 F2", "-", "ハイスコア", "-", "終了"}));
-  const QMenu* scores = topMenu(main, 0)->actions().at(2)->menu();
+  const QMenu* scores = TopMenu(main, 0)->actions().at(2)->menu();
   ASSERT_NE(scores, nullptr);
-  EXPECT_EQ(itemsOf(scores),
+  EXPECT_EQ(ItemsOf(scores),
             (std::vector<std::string>{"ハイスコア表示 F5", "-", "ハイスコア初期化"}));
-  EXPECT_EQ(itemsOf(topMenu(main, 1)),
+  EXPECT_EQ(ItemsOf(TopMenu(main, 1)),
             (std::vector<std::string>{"長葱 checked", "大根", "ピーマン"}));
-  EXPECT_EQ(itemsOf(topMenu(main, 2)), (std::vector<std::string>{"説明 F1", "その他"}));
+  EXPECT_EQ(ItemsOf(TopMenu(main, 2)), (std::vector<std::string>{"説明 F1", "その他"}));
 }
 
 TEST(MainWindow, ShortcutKeysWorkOnlyWhileTheirTopMenuIsEnabled) {
   LoadedMainWindow main;
-  QWidget* shown = window(main);
+  QWidget* shown = Window(main);
   shown->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
 

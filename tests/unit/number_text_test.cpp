@@ -7,9 +7,9 @@
 
 namespace {
 
-using game::ByteText;
-using game::RoundHalfEven;
-using game::SignedNumberText;
+using rules::ByteText;
+using rules::RoundHalfEven;
+using rules::SignedNumberText;
 
 TEST(NumberTextTest, RoundHalfEvenTakesTheNearestAndTheEvenNeighbourOnHalves) {
   struct Case {
@@ -38,14 +38,14 @@ TEST(NumberTextTest, RoundHalfEvenTakesTheNearestAndTheEvenNeighbourOnHalves) {
 }
 
 TEST(NumberTextTest, RoundHalfEvenGivesTheRangeEndsForValuesBeyondIt) {
-  constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
-  constexpr auto highest = std::numeric_limits<std::int64_t>::max();
-  EXPECT_EQ(RoundHalfEven(1e19), highest);
-  EXPECT_EQ(RoundHalfEven(9223372036854775808.0), highest);
-  EXPECT_EQ(RoundHalfEven(-9223372036854775808.0), lowest);
-  EXPECT_EQ(RoundHalfEven(-1e300), lowest);
-  EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::infinity()), highest);
-  EXPECT_EQ(RoundHalfEven(-std::numeric_limits<double>::infinity()), lowest);
+  constexpr auto kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kHighest = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(RoundHalfEven(1e19), kHighest);
+  EXPECT_EQ(RoundHalfEven(9223372036854775808.0), kHighest);
+  EXPECT_EQ(RoundHalfEven(-9223372036854775808.0), kLowest);
+  EXPECT_EQ(RoundHalfEven(-1e300), kLowest);
+  EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::infinity()), kHighest);
+  EXPECT_EQ(RoundHalfEven(-std::numeric_limits<double>::infinity()), kLowest);
   EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
 }
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-using scores::HiScoreTable;
-using scores::ReadScoreFile;
-using scores::WriteScoreFile;
+using rules::HiScoreTable;
+using rules::ReadScoreFile;
+using rules::WriteScoreFile;
 
 TEST(ScoreFileTest, ReadsThreeFieldsOrStopsAtTheFirstThatFails) {
   struct Case {
@@ -56,7 +56,7 @@ TEST(ScoreFileTest, ReadsThreeFieldsOrStopsAtTheFirstThatFails) {
        false},
   };
   for (const Case& c : cases) {
-    const scores::ScoreFileContent content = ReadScoreFile(c.bytes);
+    const rules::ScoreFileContent content = ReadScoreFile(c.bytes);
     EXPECT_EQ(content.values, c.values) << c.name;
     EXPECT_EQ(content.complete, c.complete) << c.name;
   }
@@ -76,7 +76,7 @@ TEST(ScoreFileTest, ZeroIsFiveBytes) {
 TEST(ScoreFileTest, WhatIsWrittenReadsBackComplete) {
   const HiScoreTable tables[] = {{0, 0, 0}, {0, 2768, -12}, {-32768, 32767, -1}};
   for (const HiScoreTable& values : tables) {
-    const scores::ScoreFileContent content = ReadScoreFile(WriteScoreFile(values));
+    const rules::ScoreFileContent content = ReadScoreFile(WriteScoreFile(values));
     EXPECT_EQ(content.values, values);
     EXPECT_TRUE(content.complete);
   }
@@ -86,10 +86,10 @@ TEST(ScoreFileTest, WhatIsWrittenReadsBackComplete) {
 // copy last read or wrote it, stored what it holds now.
 TEST(ScoreFileTest, AMergeKeepsWhatEitherCopyChangedAndTheHigherWhereBothDid) {
   const HiScoreTable ours = {10, 5, 30}, known = {5, 5, 5}, stored = {5, 40, 20};
-  EXPECT_EQ(scores::MergeScoreTables(ours, known, stored), (HiScoreTable{10, 40, 30}));
-  EXPECT_EQ(scores::MergeScoreTables(ours, known, known), ours) << "nobody else saved";
-  EXPECT_EQ(scores::MergeScoreTables(known, known, stored), stored) << "only the other copy saved";
-  EXPECT_EQ(scores::MergeScoreTables({0, 0, 0}, known, {0, 0, 0}), (HiScoreTable{0, 0, 0}))
+  EXPECT_EQ(rules::MergeScoreTables(ours, known, stored), (HiScoreTable{10, 40, 30}));
+  EXPECT_EQ(rules::MergeScoreTables(ours, known, known), ours) << "nobody else saved";
+  EXPECT_EQ(rules::MergeScoreTables(known, known, stored), stored) << "only the other copy saved";
+  EXPECT_EQ(rules::MergeScoreTables({0, 0, 0}, known, {0, 0, 0}), (HiScoreTable{0, 0, 0}))
       << "both reset";
 }
 

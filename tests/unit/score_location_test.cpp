@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/unit/test_support.h"
@@ -21,13 +22,16 @@ struct LocationCase {
   const char* expected;
 };
 
+// The case's name, not gtest's dump of its bytes, names it in the list of tests.
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
+
 // A program folder that is not there cannot be written, by root either.
 class PlayerDataFolder : public testing::TestWithParam<LocationCase> {};
 
-TEST_P(PlayerDataFolder, HoldsTheScoresWhenTheProgramFolderCannotBeWritten) {
+TEST_P(PlayerDataFolder, WhenTheProgramFolderCannotBeWritten) {
   const LocationCase& c = GetParam();
   const ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome), home("HOME", c.home);
-  EXPECT_EQ(scores::ScoreFileLocation("/no/such/program/folder"), fs::path(c.expected));
+  EXPECT_EQ(rules::ScoreFileLocation("/no/such/program/folder"), fs::path(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"DataHomeSet", "/x/data", "/h", "/x/data/tessavond/SCORE.TXT"},
         LocationCase{"DataHomeUnset", std::nullopt, "/h", "/h/.local/share/tessavond/SCORE.TXT"},
         LocationCase{"DataHomeEmpty", "", "/h", "/h/.local/share/tessavond/SCORE.TXT"},
-        LocationCase{"DataHomeRelative", "data", "/h", "/h/.local/share/tessavond/SCORE.TXT"}),
-    [](const testing::TestParamInfo<LocationCase>& info) { return info.param.name; });
+        LocationCase{"DataHomeRelative", "data", "/h", "/h/.local/share/tessavond/SCORE.TXT"}));
 
 // Without a usable HOME the account's own home stands in, never the folder
 // the game was started from.
@@ -48,14 +51,14 @@ TEST(ScoreLocation, FallsBackOnTheAccountsHome) {
   for (const std::optional<std::string>& home :
        {std::optional<std::string>(), std::optional<std::string>("h")}) {
     const ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt), homeVariable("HOME", home);
-    EXPECT_EQ(scores::ScoreFileLocation("/no/such/program/folder"), expected);
+    EXPECT_EQ(rules::ScoreFileLocation("/no/such/program/folder"), expected);
   }
 }
 
 TEST(ScoreLocation, IsBesideTheProgramWhereItsFolderCanBeWritten) {
   QTemporaryDir program;
   const ScopedEnvironment dataHome("XDG_DATA_HOME", "/x/data");
-  EXPECT_EQ(scores::ScoreFileLocation(program.path().toStdString()),
+  EXPECT_EQ(rules::ScoreFileLocation(program.path().toStdString()),
             fs::path(program.path().toStdString()) / "SCORE.TXT");
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-using game::GameScore;
-using game::SlicePoints;
+using rules::GameScore;
+using rules::SlicePoints;
 
 constexpr std::int16_t kOnion = 4;
 constexpr std::int16_t kDaikon = 2;
@@ -45,12 +45,12 @@ TEST(ScoringTest, SlicePointsRewardTheIdealWidthAndPunishShortfallsSquared) {
 }
 
 TEST(ScoringTest, SlicePointsPastTheThirtyTwoBitRangeGiveItsEnds) {
-  constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
-  constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+  constexpr auto kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kHighest = std::numeric_limits<std::int32_t>::max();
   EXPECT_EQ(SlicePoints(46340, 0), -2147395600);
-  EXPECT_EQ(SlicePoints(46341, 0), lowest);
-  EXPECT_EQ(SlicePoints(highest, lowest), lowest);
-  EXPECT_EQ(SlicePoints(lowest, lowest), highest);
+  EXPECT_EQ(SlicePoints(46341, 0), kLowest);
+  EXPECT_EQ(SlicePoints(kHighest, kLowest), kLowest);
+  EXPECT_EQ(SlicePoints(kLowest, kLowest), kHighest);
 }
 
 TEST(ScoringTest, GameScoreOfTheWorkedGames) {
@@ -75,20 +75,20 @@ TEST(ScoringTest, GameScoreOfTheWorkedGames) {
 }
 
 TEST(ScoringTest, GameScoreClampsOnlyTheFinalScore) {
-  constexpr auto lowest = std::numeric_limits<std::int16_t>::min();
-  constexpr auto highest = std::numeric_limits<std::int16_t>::max();
+  constexpr auto kLowest = std::numeric_limits<std::int16_t>::min();
+  constexpr auto kHighest = std::numeric_limits<std::int16_t>::max();
   // One slice alone leaves the 16-bit range: -160 - 34969 + 100 - 5.
-  EXPECT_EQ(GameScore(CutPositions({190, 5}), kDaikon, 50, kBoardInnerWidth), lowest);
+  EXPECT_EQ(GameScore(CutPositions({190, 5}), kDaikon, 50, kBoardInnerWidth), kLowest);
   // The running sum leaves it: -59458 in all.
-  EXPECT_EQ(GameScore(CutPositions({180, 10, 180, 10}), kDaikon, 100, kBoardInnerWidth), lowest);
+  EXPECT_EQ(GameScore(CutPositions({180, 10, 180, 10}), kDaikon, 100, kBoardInnerWidth), kLowest);
   // A running score past the range that comes back into it is kept: the
   // first slice earns 32798, the second loses 32738.
-  EXPECT_EQ(GameScore(CutPositions({-32768, 0}), lowest, 100, kBoardInnerWidth), 60);
+  EXPECT_EQ(GameScore(CutPositions({-32768, 0}), kLowest, 100, kBoardInnerWidth), 60);
   // Cut positions as far apart as 16 bits allow: the shortfall's square
   // passes even the 32-bit range.
-  EXPECT_EQ(GameScore(CutPositions({32767, -32768}), kPepper, 0, kBoardInnerWidth), lowest);
+  EXPECT_EQ(GameScore(CutPositions({32767, -32768}), kPepper, 0, kBoardInnerWidth), kLowest);
   // A negative ideal width pays for a far backward cut: 32798 + 200 + 32768.
-  EXPECT_EQ(GameScore(CutPositions({-32768}), lowest, 0, kBoardInnerWidth), highest);
+  EXPECT_EQ(GameScore(CutPositions({-32768}), kLowest, 0, kBoardInnerWidth), kHighest);
 }
 
 TEST(ScoringTest, GameScoreWithoutEvenTheStartLineCountsNoSlices) {

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,7 +36,7 @@ LoadedMainWindow::LoadedMainWindow(
   CopyShippedData(dir);
   if (prepare) prepare(dir);
   forms::SetProgramDirectory(dir);
-  forms::Timer::UseManualClock(true);
+  forms::Timer::useManualClock(true);
   forms::SetMsgBoxResponder([this](const std::string& prompt, forms::MsgBoxStyle style) {
     boxes.push_back({prompt, style});
     return answer_;
@@ -78,6 +79,21 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+ColorExtent ExtentOf(const QImage& image, const QRect& area, const QColor& color) {
+  ColorExtent extent;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) != color) continue;
+      extent.left = std::min(extent.left, x);
+      extent.top = std::min(extent.top, y);
+      extent.right = std::max(extent.right, x);
+      extent.bottom = std::max(extent.bottom, y);
+      ++extent.pixels;
+    }
+  }
+  return extent;
+}
 
 void Settle() {
   QCoreApplication::processEvents();
@@ -136,7 +152,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Whether a user who is neither owner nor in the group may run the file.
-bool othersMayRun(const std::filesystem::path& file) {
+bool OthersMayRun(const std::filesystem::path& file) {
   const auto may = [](const std::filesystem::path& path, std::filesystem::perms needed) {
     std::error_code error;
     const auto perms = std::filesystem::status(path, error).permissions();
@@ -268,7 +284,7 @@ namespace {
   // A build or a source tree in a folder closed to others (root's home)
   // runs from copies the user may read.
   fs::path program = fs::read_symlink("/proc/self/exe");
-  if (RunsAsRoot() && !othersMayRun(program)) {
+  if (RunsAsRoot() && !OthersMayRun(program)) {
     fs::copy_file(program, temporary / "tests");
     program = temporary / "tests";
   }

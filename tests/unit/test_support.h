@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,7 +20,7 @@
 #include "forms/message_box.h"
 #include "game/form1.h"
 #include "sound/cue_player.h"
-#include "tests/xvfb/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 class CueRecorder final : public sound::CuePlayer {
  public:
@@ -61,6 +62,16 @@ class LoadedMainWindow {
 };
 
 QColor pixel(const QImage& image, int x, int y);
+
+// Where one exact colour lies in an area of a picture: the smallest box around
+// its pixels (right and bottom inclusive; -1 and the largest int when none) and
+// how many there are.
+struct ColorExtent {
+  int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
+  int right = -1, bottom = -1;
+  int pixels = 0;
+};
+ColorExtent ExtentOf(const QImage& image, const QRect& area, const QColor& color);
 
 // Sets an environment variable, or unsets it for no value, until the
 // object goes; then puts back what was there.

@@ -21,7 +21,7 @@
 namespace {
 
 // A mnemonic is no part of what the button reads: "はい(&Y)" reads はい.
-QString withoutMnemonic(QString text) {
+QString WithoutMnemonic(QString text) {
   static const QRegularExpression mnemonic(R"(\(&.\)|&)");
   return text.remove(mnemonic);
 }
@@ -44,11 +44,11 @@ class NextBox {
 };
 
 // The buttons of the reset question, as the real box shows them.
-QStringList resetQuestionButtons(LoadedMainWindow& main) {
+QStringList ResetQuestionButtons(LoadedMainWindow& main) {
   forms::SetMsgBoxResponder(nullptr);
   QStringList texts;
   const NextBox watch([&texts](QMessageBox& box) {
-    for (QAbstractButton* button : box.buttons()) texts << withoutMnemonic(button->text());
+    for (QAbstractButton* button : box.buttons()) texts << WithoutMnemonic(button->text());
     box.button(QMessageBox::No)->click();
   });
   main.form->mnuHiscoreDelete_Click();
@@ -56,14 +56,14 @@ QStringList resetQuestionButtons(LoadedMainWindow& main) {
 }
 
 // The first entries of the help box's context menu.
-QStringList helpBoxMenu(LoadedMainWindow& main) {
+QStringList HelpBoxMenu(LoadedMainWindow& main) {
   main.form->mnuHelpDocument_Click();
   QWidget* window = main.form->HelpDoc->Me.window();
   QStringList texts;
   if (auto* box = window->findChild<QPlainTextEdit*>()) {
     const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
     for (QAction* action : menu->actions()) {
-      if (!action->isSeparator()) texts << withoutMnemonic(action->text()).section('\t', 0, 0);
+      if (!action->isSeparator()) texts << WithoutMnemonic(action->text()).section('\t', 0, 0);
     }
   }
   window->close();
@@ -86,12 +86,12 @@ TEST(QtTranslations, MessageBoxesAndTheHelpBoxSpeakTheUsersLanguage) {
     SCOPED_TRACE(test.locale);
     forms::UseQtTranslations(QLocale(test.locale));
     LoadedMainWindow main;
-    QStringList buttons = resetQuestionButtons(main);
+    QStringList buttons = ResetQuestionButtons(main);
     buttons.sort();
     QStringList expected = test.buttons;
     expected.sort();
     EXPECT_EQ(buttons, expected);
-    const QStringList menu = helpBoxMenu(main);
+    const QStringList menu = HelpBoxMenu(main);
     EXPECT_TRUE(menu.contains(test.copy)) << menu.join(", ").toStdString();
   }
   forms::UseQtTranslations(QLocale::c());
@@ -101,7 +101,7 @@ TEST(QtTranslations, AMessageBoxsOkButtonReadsOkInJapaneseToo) {
   forms::UseQtTranslations(QLocale("ja_JP"));
   QString text;
   const NextBox watch([&text](QMessageBox& box) {
-    text = withoutMnemonic(box.button(QMessageBox::Ok)->text());
+    text = WithoutMnemonic(box.button(QMessageBox::Ok)->text());
     box.button(QMessageBox::Ok)->click();
   });
   forms::MsgBox("message", forms::MsgBoxStyle::Ok);

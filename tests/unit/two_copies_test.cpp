@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scores::HiScoreTable;
+using rules::HiScoreTable;
 
 struct Result {
   std::int16_t score;
@@ -27,22 +27,22 @@ struct Result {
 
 // One cut after `tenths` of a second of cutting: the later, the lower the
 // score. The game is played to its end.
-Result play(Form1& form, int vegetable, int tenths) {
+Result Play(Form1& form, int vegetable, int tenths) {
   form.mnuObjectSelect_Click(vegetable);
   form.mnuGameStart_Click();
-  for (int i = 0; i < 4 + tenths; ++i) form.Timer1.Tick();
+  for (int i = 0; i < 4 + tenths; ++i) form.Timer1.tick();
   form.Main_MouseDown(forms::LeftButton, 0, 36, 40);
   form.Main_MouseMove(0, 0, 201, 40);
-  for (int i = 0; i < 3; ++i) form.Timer1.Tick();
+  for (int i = 0; i < 3; ++i) form.Timer1.tick();
   const Result result{form.Score, form.Label1.Caption().find("Hiscore!!") != std::string::npos};
-  for (int i = 0; i < 6; ++i) form.Timer1.Tick();
+  for (int i = 0; i < 6; ++i) form.Timer1.tick();
   return result;
 }
 
 class TwoCopies : public ::testing::Test {
  protected:
   HiScoreTable onFile() const {
-    return scores::ReadScoreFile(ReadFile(a_.directory() / "SCORE.TXT")).values;
+    return rules::ReadScoreFile(ReadFile(a_.directory() / "SCORE.TXT")).values;
   }
 
   LoadedMainWindow a_;
@@ -52,21 +52,21 @@ class TwoCopies : public ::testing::Test {
 
 TEST_F(TwoCopies, KeepEachOthersBestsAndShowOnlyTrueRecords) {
   b_.Form_Load();
-  const Result best = play(*a_.form, 0, 10);
+  const Result best = Play(*a_.form, 0, 10);
   ASSERT_TRUE(best.shownAsARecord);
   ASSERT_EQ(onFile(), (HiScoreTable{best.score, 0, 0}));
 
-  const Result worse = play(b_, 0, 30);
+  const Result worse = Play(b_, 0, 30);
   ASSERT_LT(worse.score, best.score);
   ASSERT_GT(worse.score, 0);
   EXPECT_FALSE(worse.shownAsARecord) << "below the other copy's best";
   EXPECT_EQ(onFile(), (HiScoreTable{best.score, 0, 0}));
 
-  const Result bestOfB = play(b_, 2, 10);
+  const Result bestOfB = Play(b_, 2, 10);
   EXPECT_TRUE(bestOfB.shownAsARecord);
   EXPECT_EQ(onFile(), (HiScoreTable{best.score, 0, bestOfB.score}));
 
-  EXPECT_FALSE(play(*a_.form, 0, 20).shownAsARecord);
+  EXPECT_FALSE(Play(*a_.form, 0, 20).shownAsARecord);
   EXPECT_EQ(a_.form->HiScore, (HiScoreTable{best.score, 0, bestOfB.score}))
       << "took the other's best in";
   EXPECT_EQ(onFile(), (HiScoreTable{best.score, 0, bestOfB.score}));
@@ -75,13 +75,13 @@ TEST_F(TwoCopies, KeepEachOthersBestsAndShowOnlyTrueRecords) {
 
 TEST_F(TwoCopies, AResetInOneClearsTheBestsOfBoth) {
   b_.Form_Load();
-  play(b_, 0, 10);
-  play(b_, 2, 10);
+  Play(b_, 0, 10);
+  Play(b_, 2, 10);
   a_.answerBoxes(forms::MsgBoxResult::Yes);
   a_.form->mnuHiscoreDelete_Click();
   EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 0}));
 
-  const Result after = play(b_, 0, 30);
+  const Result after = Play(b_, 0, 30);
   EXPECT_TRUE(after.shownAsARecord) << "the reset cleared the best it had";
   EXPECT_EQ(onFile(), (HiScoreTable{after.score, 0, 0}));
 }
@@ -100,7 +100,7 @@ TEST_F(TwoCopies, ARecordWaitsForACopyStalledInItsSaveAndLosesNothing) {
   b_.Form_Load();
   EXPECT_EQ(b_.HiScore, (HiScoreTable{0, 0, 0})) << "read without the lock";
 
-  const Result best = play(b_, 2, 10);
+  const Result best = Play(b_, 2, 10);
   EXPECT_TRUE(best.shownAsARecord);
   EXPECT_EQ(b_.GameState, game::Idle) << "played on to the end";
   EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 0})) << "replaced without the lock";
@@ -127,7 +127,7 @@ TEST_F(TwoCopies, ARecordStillWaitingAtTheEndIsSavedOnceTheOtherLetsGo) {
   ending->Form_Load();
   const int stalled = open(a_.directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(stalled, LOCK_EX), 0);
-  const std::int16_t best = play(*ending, 2, 10).score;
+  const std::int16_t best = Play(*ending, 2, 10).score;
   ASSERT_TRUE(ending->scoreSaveRetry().pending());
   std::thread letGo([stalled] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

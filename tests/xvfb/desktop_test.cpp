@@ -24,7 +24,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -38,7 +37,7 @@
 #include "poll_until.h"
 #include "rules/score_file.h"
 #include "rules/scoring.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "window_manager.h"
 #include "x_connection.h"
 #include "x_window.h"
@@ -49,20 +48,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const fs::path programPath = TESSAVOND_PROGRAM;
-const fs::path sdlCuesPath = TESSAVOND_SDL_CUES;
-const fs::path dataFolder = TESSAVOND_DATA_DIR;
+const fs::path kProgramPath = TESSAVOND_PROGRAM;
+const fs::path kSdlCuesPath = TESSAVOND_SDL_CUES;
+const fs::path kDataFolder = TESSAVOND_DATA_DIR;
 
-constexpr std::string_view appTitle = "Vorzen!!Tessavond";
-constexpr int clientHeight = 275;
-constexpr int boardInsideX = 25, boardInsideY = 113;  // client pixels
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+constexpr std::string_view kAppTitle = "Vorzen!!Tessavond";
+constexpr int kClientHeight = 275;
+constexpr int kBoardInsideX = 25, kBoardInsideY = 113;  // client pixels
 
 // The names of `variables` ("NAME=value").
 std::vector<std::string> NamesOf(const std::vector<std::string>& variables) {
@@ -96,7 +88,7 @@ struct KnifePicture {
 };
 
 KnifePicture KnifeFile(const char* name) {
-  const std::string bytes = ReadFile(dataFolder / fs::u8path(name));
+  const std::string bytes = ReadFile(kDataFolder / fs::u8path(name));
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
@@ -149,9 +141,9 @@ class Desktop {
     // A window that goes while it is read is looked at again, not fatal.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
-    fs::copy(programPath, folder_.path() / programPath.filename());
-    fs::copy(sdlCuesPath, folder_.path() / sdlCuesPath.filename());
-    for (const auto& entry : fs::directory_iterator(dataFolder)) {
+    fs::copy(kProgramPath, folder_.path() / kProgramPath.filename());
+    fs::copy(kSdlCuesPath, folder_.path() / kSdlCuesPath.filename());
+    for (const auto& entry : fs::directory_iterator(kDataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     }
     std::ostringstream factor;
@@ -169,7 +161,7 @@ class Desktop {
       });
       environment.push_back(variable);
     }
-    std::vector<std::string> command{(folder_.path() / programPath.filename()).string()};
+    std::vector<std::string> command{(folder_.path() / kProgramPath.filename()).string()};
     if (user) {
       user->giveAway(folder_.path());
       command = user->command(command);
@@ -180,7 +172,7 @@ class Desktop {
     // a program under a window manager.
     if (!PollUntil(60s, [&] {
           expectRunning();
-          window_ = FindViewableWindow(x(), appTitle).value_or(0);
+          window_ = FindViewableWindow(x(), kAppTitle).value_or(0);
           return window_ != 0;
         }))
       throw std::runtime_error("no game window within 60 s");
@@ -194,13 +186,13 @@ class Desktop {
   fs::path scoreFile() const { return folder_.path() / "SCORE.TXT"; }
   Rect placement() const { return ScreenGeometry(x(), window_); }
   int menuHeight() const {
-    return placement().height - static_cast<int>(std::lround(clientHeight * ratio_));
+    return placement().height - static_cast<int>(std::lround(kClientHeight * ratio_));
   }
   // The screen pixel of a device pixel counted from the board's inside.
   std::pair<int, int> boardDevice(int dx, int dy) const {
     const Rect at = placement();
-    return {at.x + static_cast<int>(std::lround(boardInsideX * ratio_)) + dx,
-            at.y + menuHeight() + static_cast<int>(std::lround(boardInsideY * ratio_)) + dy};
+    return {at.x + static_cast<int>(std::lround(kBoardInsideX * ratio_)) + dx,
+            at.y + menuHeight() + static_cast<int>(std::lround(kBoardInsideY * ratio_)) + dy};
   }
   std::pair<int, int> board(double bx, double by) const {
     return boardDevice(static_cast<int>(std::lround(bx * ratio_)),
@@ -267,7 +259,7 @@ class Desktop {
   void waitForMenuBar() {
     if (!PollUntil(10s, [&] {
           expectRunning();
-          window_ = FindViewableWindow(x(), appTitle).value_or(0);
+          window_ = FindViewableWindow(x(), kAppTitle).value_or(0);
           if (window_ == 0) return false;
           Picture picture;
           try {
@@ -340,12 +332,12 @@ TEST_F(DesktopTest, TheFirstCueLoadsSdlAndStartUpDoesNot) {
   Desktop desktop(1, 1024, 768);
   const pid_t pid = desktop.program().pid();
   EXPECT_FALSE(Maps(pid, "libSDL2")) << "SDL is loaded at start-up";
-  EXPECT_FALSE(Maps(pid, sdlCuesPath.filename().string()));
+  EXPECT_FALSE(Maps(pid, kSdlCuesPath.filename().string()));
   desktop.choose(1, 1);  // the daikon, with its cue
   ASSERT_TRUE(PollUntil(10s, [&] { return PlaysSound(pid); }))
       << "the cue did not open the sound device";
   EXPECT_TRUE(Maps(pid, "libSDL2"));
-  EXPECT_TRUE(Maps(pid, (fs::canonical(desktop.folder()) / sdlCuesPath.filename()).string()))
+  EXPECT_TRUE(Maps(pid, (fs::canonical(desktop.folder()) / kSdlCuesPath.filename()).string()))
       << "the module was not opened from beside the program";
 }
 
@@ -364,9 +356,9 @@ TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   ASSERT_TRUE(status) << "the program still runs 1 s after signal " << signal;
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << DescribeWaitStatus(*status);
   const std::string scores = ReadFile(desktop.scoreFile());
-  const auto content = scores::ReadScoreFile(scores);
+  const auto content = rules::ReadScoreFile(scores);
   EXPECT_TRUE(content.complete) << scores;
-  EXPECT_EQ(scores::WriteScoreFile(content.values), scores);
+  EXPECT_EQ(rules::WriteScoreFile(content.values), scores);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
@@ -451,14 +443,14 @@ TEST_F(DenseScreen, APressAtAnOddDevicePixelCutsAtItsHalfPixel) {
   MovePointer(desktop.x(), beyond.first, beyond.second);
   std::optional<std::int16_t> score;
   ASSERT_TRUE(PollUntil(10s, [&] {
-    const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
+    const auto content = rules::ReadScoreFile(ReadFile(desktop.scoreFile()));
     if (content.values[0] != 0) score = content.values[0];
     return score.has_value();
   })) << "no score was saved";
   // The time term is even, so the slice of CutPos 4 (36.5 − 32, half to
   // even) gives the score's parity; CutPos 5 from a rounded press would not.
   const std::array<std::int16_t, 2> cuts{0, 4};
-  const int withoutTime = game::GameScore(cuts, 4, 100, 271);
+  const int withoutTime = rules::GameScore(cuts, 4, 100, 271);
   EXPECT_EQ((*score - withoutTime) % 2, 0) << "score " << *score;
   const int tenths = 100 - (*score - withoutTime) / 2;
   EXPECT_TRUE(tenths >= 0 && tenths <= 200) << "score " << *score;
@@ -486,12 +478,12 @@ TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
   PressKey(desktop.x(), XK_Return);
   ASSERT_TRUE(PollUntil(10s, [&] {
     return !FindViewableWindow(desktop.x(), "About") &&
-           FindViewableWindow(desktop.x(), appTitle) == desktop.window();
+           FindViewableWindow(desktop.x(), kAppTitle) == desktop.window();
   })) << "Enter did not close the About window";
   ASSERT_TRUE(PollUntil(5s, [&] { return HasFocusWithin(desktop.x(), desktop.window()); }))
       << "the main window did not take the keyboard back";
   PressKey(desktop.x(), XK_F5);
-  EXPECT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), appTitle).size() == 2; }))
+  EXPECT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), kAppTitle).size() == 2; }))
       << "F5 opened no best-score list";
 }
 
@@ -499,17 +491,17 @@ TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
 
 // Cues a tenth of a second apart are one burst; "pp" has 40 ms of silence
 // inside.
-constexpr int burstGap = SoundServer::sampleRate / 10;
+constexpr int kBurstGap = SoundServer::sampleRate / 10;
 
-constexpr std::array cueNames{"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+constexpr std::array kCueNames{"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
 
 // The cue whose built-in sound is nearest in length to `burst`.
 std::string CueOfLength(const Burst& burst) {
   std::string nearest;
   int distance = 0;
-  for (const char* cue : cueNames) {
+  for (const char* cue : kCueNames) {
     const auto sound = sound::SynthesizeCue(cue, SoundServer::sampleRate);
-    const auto own = FindBursts(sound, burstGap);
+    const auto own = FindBursts(sound, kBurstGap);
     const int off = std::abs(own.at(0).length - burst.length);
     if (nearest.empty() || off < distance) {
       nearest = cue;
@@ -522,7 +514,7 @@ std::string CueOfLength(const Burst& burst) {
 // Each burst's first sample and length, for a failure's message.
 std::string Described(const std::vector<std::int16_t>& recording) {
   std::ostringstream text;
-  for (const Burst& burst : FindBursts(recording, burstGap))
+  for (const Burst& burst : FindBursts(recording, kBurstGap))
     text << burst.start << "+" << burst.length << " ";
   return text.str();
 }
@@ -533,33 +525,33 @@ class SoundServerTest : public DesktopTest {
     DesktopTest::SetUp();
     if (IsSkipped()) return;
     try {
-      server.emplace(user);
-      server->startRecording();
+      server_.emplace(user_);
+      server_->startRecording();
     } catch (const SoundServerUnavailable& why) {
       GTEST_SKIP() << "no sound server: " << why.what();
     }
   }
 
   // Waits until the server has heard `count` cues in all, each ended.
-  bool HeardCues(Desktop& desktop, size_t count) {
+  bool heardCues(Desktop& desktop, size_t count) {
     return PollUntil(15s, [&] {
       desktop.expectRunning();
-      return FindBursts(server->recorded(), burstGap, false).size() >= count;
+      return FindBursts(server_->recorded(), kBurstGap, false).size() >= count;
     });
   }
 
-  UnprivilegedRun user;
-  std::optional<SoundServer> server;
+  UnprivilegedRun user_;
+  std::optional<SoundServer> server_;
 };
 
 TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDeviceIsLetGo) {
-  std::vector<std::string> environment = server->clientEnvironment();
+  std::vector<std::string> environment = server_->clientEnvironment();
   environment.emplace_back("SDL_AUDIODRIVER=pulseaudio");
-  Desktop desktop(1, 1024, 768, environment, &user);
+  Desktop desktop(1, 1024, 768, environment, &user_);
   std::vector<std::string> played;
   auto expectHeard = [&](std::initializer_list<const char*> cues) {
     played.insert(played.end(), cues.begin(), cues.end());
-    return HeardCues(desktop, played.size());
+    return heardCues(desktop, played.size());
   };
 
   desktop.choose(1, 1);  // the daikon
@@ -576,13 +568,13 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   std::optional<std::int16_t> best;
   ASSERT_TRUE(PollUntil(15s,
                         [&] {
-                          const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
-                          if (FindBursts(server->recorded(), burstGap, false).size() >
+                          const auto content = rules::ReadScoreFile(ReadFile(desktop.scoreFile()));
+                          if (FindBursts(server_->recorded(), kBurstGap, false).size() >
                               played.size())
                             best = content.values[1];
                           return best.has_value();
                         }))
-      << "the game's result was not heard; heard " << Described(server->recorded());
+      << "the game's result was not heard; heard " << Described(server_->recorded());
   played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
   // The player lets the device go after 5 s of silence; the next cue opens
   // it again.
@@ -591,10 +583,10 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   ASSERT_TRUE(expectHeard({"kuru"})) << "no cue was heard once the device had been let go";
 
   std::vector<std::string> heard;
-  for (const Burst& burst : FindBursts(server->recorded(), burstGap)) {
+  for (const Burst& burst : FindBursts(server_->recorded(), kBurstGap)) {
     heard.push_back(CueOfLength(burst));
   }
-  EXPECT_EQ(heard, played) << Described(server->recorded());
+  EXPECT_EQ(heard, played) << Described(server_->recorded());
 }
 
 // -- A hostile world --------------------------------------------------------
@@ -605,9 +597,9 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
 std::unique_ptr<ChildProcess> StartGame(const TemporaryFolder& folder, const std::string& display,
                                         const std::string& shell,
                                         const std::vector<std::string>& extra = {}) {
-  fs::copy(programPath, folder.path() / programPath.filename());
-  fs::copy(sdlCuesPath, folder.path() / sdlCuesPath.filename());
-  for (const auto& entry : fs::directory_iterator(dataFolder)) {
+  fs::copy(kProgramPath, folder.path() / kProgramPath.filename());
+  fs::copy(kSdlCuesPath, folder.path() / kSdlCuesPath.filename());
+  for (const auto& entry : fs::directory_iterator(kDataFolder)) {
     fs::copy(entry.path(), folder.path() / entry.path().filename());
   }
   std::vector<std::string> variables{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
@@ -618,7 +610,8 @@ std::unique_ptr<ChildProcess> StartGame(const TemporaryFolder& folder, const std
   std::vector<std::string> environment = CurrentEnvironmentWithout(names);
   environment.insert(environment.end(), variables.begin(), variables.end());
   return std::make_unique<ChildProcess>(
-      std::vector<std::string>{"sh", "-c", shell, (folder.path() / programPath.filename()).string(),
+      std::vector<std::string>{"sh", "-c", shell,
+                               (folder.path() / kProgramPath.filename()).string(),
                                folder.path().string()},
       environment);
 }
@@ -645,7 +638,7 @@ TEST_F(DesktopTest, ClosedStandardStreamsAreTakenByTheNullDevice) {
                               {"SDL_AUDIODRIVER=no-such-driver"});
   std::optional<Window> window;
   ASSERT_TRUE(PollUntil(60s, [&] {
-    window = FindViewableWindow(screen.x.get(), appTitle);
+    window = FindViewableWindow(screen.x.get(), kAppTitle);
     return window.has_value() || game->exitStatus().has_value();
   }));
   ASSERT_TRUE(window) << "the program " << DescribeWaitStatus(*game->exitStatus());
@@ -662,11 +655,11 @@ TEST_F(DesktopTest, OnAScreenSmallerThanTheWindowItsTopLeftCornerStaysOnIt) {
   Screen screen(320, 240, 24);
   const auto game = StartGame(screen.folder, screen.server.display(), "exec \"$0\"");
   Display* x = screen.x.get();
-  ASSERT_TRUE(PollUntil(60s, [&] { return FindViewableWindow(x, appTitle).has_value(); }));
+  ASSERT_TRUE(PollUntil(60s, [&] { return FindViewableWindow(x, kAppTitle).has_value(); }));
   Rect placed{};
   EXPECT_TRUE(PollUntil(10s,
                         [&] {
-                          const std::optional<Window> window = FindViewableWindow(x, appTitle);
+                          const std::optional<Window> window = FindViewableWindow(x, kAppTitle);
                           if (!window) return false;
                           placed = ScreenGeometry(x, TopLevelAncestor(x, *window));
                           return placed.x >= 0 && placed.y >= 0;

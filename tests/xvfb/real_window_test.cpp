@@ -21,7 +21,7 @@
 #include "picture.h"
 #include "png_file.h"
 #include "poll_until.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "window_manager.h"
 #include "x_connection.h"
 #include "x_window.h"
@@ -31,16 +31,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int screenWidth = 1024, screenHeight = 768, screenDepth = 24;
-constexpr std::string_view windowTitle = "Vorzen!!Tessavond";
-constexpr int clientWidth = 324, clientHeight = 275;
-constexpr Rect labelInClient{24, 240, 273, 25};
-constexpr Rgb labelBackground{69, 69, 69};
-constexpr Rgb labelText{255, 255, 255};
+constexpr int kScreenWidth = 1024, kScreenHeight = 768, kScreenDepth = 24;
+constexpr std::string_view kWindowTitle = "Vorzen!!Tessavond";
+constexpr int kClientWidth = 324, kClientHeight = 275;
+constexpr Rect kLabelInClient{24, 240, 273, 25};
+constexpr Rgb kLabelBackground{69, 69, 69};
+constexpr Rgb kLabelText{255, 255, 255};
 // Centring divides odd sizes; allow for the rounding.
-constexpr double centreTolerance = 2;
+constexpr double kCentreTolerance = 2;
 // CTest's SKIP_RETURN_CODE.
-constexpr int skipped = 77;
+constexpr int kSkipped = 77;
 
 void Say(const std::string& line) { std::printf("real_window: %s\n", line.c_str()); }
 
@@ -81,11 +81,11 @@ Window WaitForWindow(Display* display, ChildProcess& program) {
   std::optional<Window> window;
   const bool found = PollUntil(20s, [&] {
     ExpectRunning(program);
-    window = FindViewableWindow(display, windowTitle);
+    window = FindViewableWindow(display, kWindowTitle);
     return window.has_value();
   });
   if (!found)
-    throw std::runtime_error("no window titled \"" + std::string(windowTitle) + "\" within 20 s");
+    throw std::runtime_error("no window titled \"" + std::string(kWindowTitle) + "\" within 20 s");
   return *window;
 }
 
@@ -99,24 +99,24 @@ std::pair<int, int> Decoration(Display* display, Window window) {
 // The program centres its window before any frame exists, so a window
 // manager's frame may move it by up to the frame's own size.
 void ExpectCentred(Rect placement, std::pair<int, int> decoration) {
-  const double offsetX = placement.x + placement.width / 2.0 - screenWidth / 2.0;
-  const double offsetY = placement.y + placement.height / 2.0 - screenHeight / 2.0;
-  if (std::abs(offsetX) > centreTolerance + decoration.first ||
-      std::abs(offsetY) > centreTolerance + decoration.second) {
+  const double offsetX = placement.x + placement.width / 2.0 - kScreenWidth / 2.0;
+  const double offsetY = placement.y + placement.height / 2.0 - kScreenHeight / 2.0;
+  if (std::abs(offsetX) > kCentreTolerance + decoration.first ||
+      std::abs(offsetY) > kCentreTolerance + decoration.second) {
     throw std::runtime_error("the window (" + Describe(placement) + ") is not centred on the " +
-                             std::to_string(screenWidth) + "x" + std::to_string(screenHeight) +
+                             std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
                              " screen");
   }
 }
 
 // The client area fills the window below the menu bar.
 Rect ClientArea(Rect placement) {
-  if (placement.width != clientWidth || placement.height <= clientHeight) {
+  if (placement.width != kClientWidth || placement.height <= kClientHeight) {
     throw std::runtime_error("the window is " + Describe(placement) + "; its client area must be " +
-                             std::to_string(clientWidth) + "x" + std::to_string(clientHeight) +
+                             std::to_string(kClientWidth) + "x" + std::to_string(kClientHeight) +
                              " below a menu bar");
   }
-  return {0, placement.height - clientHeight, clientWidth, clientHeight};
+  return {0, placement.height - kClientHeight, kClientWidth, kClientHeight};
 }
 
 bool Shows(const Picture& picture, Rect area, Rgb colour) {
@@ -132,8 +132,8 @@ Picture WaitForPaintedLabel(Display* display, Window window, ChildProcess& progr
   const bool painted = PollUntil(10s, [&] {
     ExpectRunning(program);
     picture = Grab(display, window);
-    background = BoundingBox(picture, client, labelBackground);
-    return background == label && Shows(picture, label, labelText);
+    background = BoundingBox(picture, client, kLabelBackground);
+    return background == label && Shows(picture, label, kLabelText);
   });
   if (!painted) {
     throw std::runtime_error("the status label should be " + Describe(label) +
@@ -190,7 +190,7 @@ void CloseAndExpectCleanExit(Display* display, Window window, ChildProcess& prog
 // connection, then the server, however the run ends.
 void RunRealWindowTest(const std::string& programPath, const std::string& screenshot,
                        const std::string& home) {
-  XvfbServer server(screenWidth, screenHeight, screenDepth);
+  XvfbServer server(kScreenWidth, kScreenHeight, kScreenDepth);
   Say("Xvfb on display " + server.display());
   XConnection x(server.display());
   const auto windowManager = StartAskedWindowManager(x.get(), home);
@@ -203,8 +203,8 @@ void RunRealWindowTest(const std::string& programPath, const std::string& screen
   ExpectCentred(placement, Decoration(x.get(), window));
 
   const Rect client = ClientArea(placement);
-  const Rect label{client.x + labelInClient.x, client.y + labelInClient.y, labelInClient.width,
-                   labelInClient.height};
+  const Rect label{client.x + kLabelInClient.x, client.y + kLabelInClient.y, kLabelInClient.width,
+                   kLabelInClient.height};
   const Picture idle = WaitForPaintedLabel(x.get(), window, program, client, label);
   Say("status label painted, " + Describe(label) + " in the window");
 
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
   } catch (const WindowManagerUnavailable& why) {
     std::printf("real_window: SKIPPED: %s cannot start: %s\n", AskedWindowManager().c_str(),
                 why.what());
-    return skipped;
+    return kSkipped;
   } catch (const std::exception& failure) {
     ReportFailure(failure.what());
     return 1;

@@ -5,7 +5,7 @@
 namespace {
 
 // Far below any cue, far above the rounding of a mixer.
-constexpr int noiseFloor = 100;
+constexpr int kNoiseFloor = 100;
 
 }  // namespace
 
@@ -14,7 +14,7 @@ std::vector<Burst> FindBursts(std::span<const std::int16_t> samples, int gap,
   std::vector<Burst> bursts;
   int last = -1;  // the last loud sample of the burst being read
   for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
-    if (std::abs(samples[i]) <= noiseFloor) continue;
+    if (std::abs(samples[i]) <= kNoiseFloor) continue;
     if (bursts.empty() || i - last >= gap) bursts.push_back({i, 0});
     last = i;
     bursts.back().length = i - bursts.back().start + 1;

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* sinkName = "tessavond";
+constexpr const char* kSinkName = "tessavond";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ SoundServer::SoundServer(const UnprivilegedRun& user) : user_(user) {
     server_ = std::make_unique<ChildProcess>(
         user_.command({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                        "--log-target=stderr", "--log-level=warning",
-                       std::string("-Lmodule-null-sink sink_name=") + sinkName,
+                       std::string("-Lmodule-null-sink sink_name=") + kSinkName,
                        "-Lmodule-native-protocol-unix socket=" + socket.string()}),
         std::vector<std::string>{"HOME=" + home_.path().string(),
                                  "XDG_RUNTIME_DIR=" + runtime_.path().string(),
@@ -62,7 +62,7 @@ void SoundServer::startRecording() {
   recorder_ = std::make_unique<ChildProcess>(
       user_.command({"sh", "-c",
                      std::string("exec parec --raw --format=s16le --channels=1 --rate=") +
-                         std::to_string(sampleRate) + " --latency-msec=20 --device=" + sinkName +
+                         std::to_string(sampleRate) + " --latency-msec=20 --device=" + kSinkName +
                          ".monitor > \"$0\"",
                      file.string()}),
       clientEnvironment());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/unit/test_support.h"
 
 // The sound server cannot run here: the test is skipped with this reason.

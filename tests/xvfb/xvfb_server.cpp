@@ -29,12 +29,12 @@ class Descriptor {
   int fd_;
 };
 
-constexpr auto startTimeout = std::chrono::seconds(10);
+constexpr auto kStartTimeout = std::chrono::seconds(10);
 
 // Xvfb writes the display number and a newline to this pipe once it
 // accepts connections; its end of the pipe closing first means it died.
 std::string ReadDisplayName(int fd, ChildProcess& server) {
-  const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   std::string text;
   while (text.empty() || text.back() != '\n') {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
 
   forms::SetProgramDirectory(directory);
-  forms::Timer::UseManualClock(true);
+  forms::Timer::useManualClock(true);
   Transcript transcript(std::cout);
   Form1 form(std::make_unique<RecordingCuePlayer>(transcript));
   Script script(form, transcript);

@@ -36,7 +36,7 @@ QWidget* WindowNamed(const std::string& name) {
 // The menus a user can reach, by the name the script gives them.
 const forms::Menu* FindMenu(const forms::Menu& menu, const std::string& name) {
   if (MenuName(menu) == name) return &menu;
-  for (const forms::Menu* item : menu.Items()) {
+  for (const forms::Menu* item : menu.items()) {
     if (const forms::Menu* found = FindMenu(*item, name)) return found;
   }
   return nullptr;
@@ -115,7 +115,7 @@ std::string Script::execute(const std::vector<std::string>& words) {
       }
     }
     for (int i = 0; i < count && !transcript_.ended(); ++i) {
-      form_.Timer1.Tick();
+      form_.Timer1.tick();
       if (std::string error = settle(); !error.empty()) return error;
     }
     return {};
@@ -136,11 +136,11 @@ std::string Script::menu(const std::string& name) {
     if (!found) found = FindMenu(*top, name);
   }
   if (!found) return "no menu item of that name";
-  if (!found->Available() || !form_.Me.Visible()) {
+  if (!found->available() || !form_.Me.Visible()) {
     transcript_.line("unavailable " + name);
     return {};
   }
-  if (found->Items().empty()) found->action()->trigger();
+  if (found->items().empty()) found->action()->trigger();
   return {};
 }
 
