@@ -15,6 +15,7 @@
 #include "forms/observer.h"
 #include "forms/program.h"
 #include "forms/qt_support.h"
+#include "forms/title_bar_states.h"
 
 namespace forms {
 
@@ -166,6 +167,13 @@ void Form::Show() {
   if (!shownBefore_) {
     placeOnFirstShow();
     shownBefore_ = true;
+  }
+  GuardTitleBarStates(*widgets_->window);
+  // Where the program cannot place its windows (Wayland), the compositor
+  // places an owned one over its owner.
+  if (owner_ && owner_->window()) {
+    widgets_->window->winId();
+    widgets_->window->windowHandle()->setTransientParent(owner_->window()->windowHandle());
   }
   widgets_->window->show();
   // Without a window manager nothing gives a shown window the keyboard, and

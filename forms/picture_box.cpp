@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -79,6 +80,7 @@ class BoardWidget final : public QWidget {
       : QWidget(parent), box_(box), children_(children) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    window()->installEventFilter(this);
   }
 
   QColor background;
@@ -103,6 +105,18 @@ class BoardWidget final : public QWidget {
   }
 
  protected:
+  // A modal box shows the arrow over the window it blocks. Where the pointer
+  // stays on the window meanwhile, no leave and enter follow (Wayland), and
+  // Qt would keep the arrow until the pointer passed onto another widget: the
+  // knife is given back as the box goes, and as the window shows again.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window() && cursorShown_ &&
+        (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::Show) &&
+        rect().contains(mapFromGlobal(QCursor::pos())) && window()->windowHandle()) {
+      window()->windowHandle()->setCursor(cursor());
+    }
+    return false;
+  }
   void paintEvent(QPaintEvent* event) override {
     matchRatio();
     QPainter painter(this);
