@@ -248,3 +248,11 @@ void RequestMaximized(Display* display, Window window) {
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
 }
+
+std::vector<Window> TopLevelWindows(Display* display) {
+  std::vector<Window> windows;
+  for (const Window top : ChildrenOf(display, DefaultRootWindow(display))) {
+    if (IsOnScreen(display, top)) windows.push_back(top);
+  }
+  return windows;
+}
