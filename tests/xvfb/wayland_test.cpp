@@ -141,6 +141,23 @@ class Compositor {
   // The output as the compositor drew it last.
   Picture screen() const { return GrabArea(x(), DefaultRootWindow(x()), output_); }
 
+  // The compositor fades windows in and out: the output once it has stayed
+  // the same for half a second (but for the panel's clock).
+  Picture stillScreen() const {
+    Picture last = screen();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < 500ms) {
+      std::this_thread::sleep_for(50ms);
+      Picture now = screen();
+      if (!std::equal(now.pixels.begin() + panelHeight_ * now.width, now.pixels.end(),
+                      last.pixels.begin() + panelHeight_ * last.width)) {
+        since = std::chrono::steady_clock::now();
+        last = std::move(now);
+      }
+    }
+    return last;
+  }
+
   // weston moves its pointer by how far the X pointer moved in its window, so
   // the two part once either stops at an edge. Pushed into the corner, they
   // meet there; from then on they go together.
@@ -162,7 +179,7 @@ class Compositor {
   // The smallest rectangle holding every pixel that differs from the desktop
   // as it was before the game: the one window shown, with its title bar.
   std::optional<Rect> shownArea() const {
-    const Picture now = screen();
+    const Picture now = stillScreen();
     int left = now.width, top = now.height, right = -1, bottom = -1;
     for (int y = panelHeight_; y < now.height; ++y) {
       for (int col = 0; col < now.width; ++col) {
@@ -331,19 +348,10 @@ class Game {
 
   // The whole window, Qt's title bar included, as it stands alone on the
   // screen.
-  // The compositor fades windows in and out: the area is taken once it has
-  // stayed the same for a while.
   Rect window() const {
     compositor_.parkPointer();
-    std::optional<Rect> area, last;
-    auto since = std::chrono::steady_clock::now();
-    if (!PollUntil(10s, [&] {
-          area = compositor_.shownArea();
-          if (!area || area != last) since = std::chrono::steady_clock::now();
-          last = area;
-          return area && std::chrono::steady_clock::now() - since >= 1s;
-        }))
-      throw std::runtime_error("no window stands still on the screen");
+    const auto area = compositor_.shownArea();
+    if (!area) throw std::runtime_error("no window on the screen");
     return *area;
   }
 
@@ -351,7 +359,7 @@ class Game {
   // found on the screen by their text; over an item with a submenu, the
   // pointer rests there and the submenu's item `subitem` is clicked.
   void choose(int top, int item, std::optional<int> subitem = std::nullopt) {
-    const Picture bar = compositor_.screen();
+    const Picture bar = compositor_.stillScreen();
     // The menu bar is the strip above the client area.
     constexpr int kMenuBar = 19;
     std::vector<bool> dark(static_cast<size_t>(client_.width), false);
@@ -363,7 +371,7 @@ class Game {
     const int titleX = client_.x + (titles[top].first + titles[top].second) / 2;
     // The pointer is moved first: only the menu is new on the screen then.
     compositor_.movePointer(titleX, client_.y - kMenuBar / 2);
-    const Picture before = compositor_.screen();
+    const Picture before = compositor_.stillScreen();
     compositor_.click(titleX, client_.y - kMenuBar / 2);
     const Rect popup = waitForPopup(before);
     const std::pair<int, int> at = itemOf(popup, item);
@@ -371,7 +379,7 @@ class Game {
       compositor_.click(at.first, at.second);
       return;
     }
-    const Picture open = compositor_.screen();
+    const Picture open = compositor_.stillScreen();
     compositor_.movePointer(at.first, at.second);
     // The submenu opens to the right of its item.
     const Rect submenu = waitForPopup(open, popup.x + popup.width - 4);
