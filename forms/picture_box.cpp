@@ -102,6 +102,7 @@ class BoardWidget final : public QWidget {
     matchRatio();
     cursorShown_ = &picture;
     setCursor(cursorOf(picture));
+    giveWindowTheCursor();
   }
 
  protected:
@@ -110,10 +111,9 @@ class BoardWidget final : public QWidget {
   // Qt would keep the arrow until the pointer passed onto another widget: the
   // knife is given back as the box goes, and as the window shows again.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window() && cursorShown_ &&
-        (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::Show) &&
-        rect().contains(mapFromGlobal(QCursor::pos())) && window()->windowHandle()) {
-      window()->windowHandle()->setCursor(cursor());
+    if (watched == window() &&
+        (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::Show)) {
+      giveWindowTheCursor();
     }
     return false;
   }
@@ -135,6 +135,16 @@ class BoardWidget final : public QWidget {
   }
 
  private:
+  // Qt hands a widget's cursor to its window only while it knows the widget
+  // to be under the pointer; once a modal box has come and gone with the
+  // pointer resting (Wayland), it no longer does until the pointer leaves and
+  // enters again: the window is given the board's cursor itself.
+  void giveWindowTheCursor() {
+    QWindow* handle = window()->windowHandle();
+    if (!cursorShown_ || !handle || !rect().contains(mapFromGlobal(QCursor::pos()))) return;
+    handle->setCursor(cursor());
+  }
+
   // The ratio changes when the window moves to a screen of another density.
   // What was drawn is kept, scaled into a surface of the new resolution: the
   // owner of the box need not know and draw it again.

@@ -69,6 +69,13 @@ std::string Described(Rect r) {
          "," + std::to_string(r.y);
 }
 
+// mutter draws its background again, a shade off, once windows are shown.
+bool Differs(Rgb a, Rgb b) {
+  constexpr int kShade = 8;
+  return std::abs(a.red - b.red) > kShade || std::abs(a.green - b.green) > kShade ||
+         std::abs(a.blue - b.blue) > kShade;
+}
+
 class CompositorUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -126,9 +133,8 @@ class Compositor {
           return fs::exists(runtime_.path() / kSocket) && findOutput();
         }))
       throw CompositorUnavailable(name + " showed no output within 20 s");
-    std::this_thread::sleep_for(1s);  // the shell's first frame
     parkPointer();
-    desktop_ = screen();
+    desktop_ = stillScreen();
   }
 
   Display* x() const { return x_.get(); }
@@ -183,7 +189,7 @@ class Compositor {
     int left = now.width, top = now.height, right = -1, bottom = -1;
     for (int y = panelHeight_; y < now.height; ++y) {
       for (int col = 0; col < now.width; ++col) {
-        if (now.at(col, y) == desktop_.at(col, y)) continue;
+        if (!Differs(now.at(col, y), desktop_.at(col, y))) continue;
         left = std::min(left, col);
         right = std::max(right, col);
         top = std::min(top, y);
@@ -397,7 +403,7 @@ class Game {
       int left = now.width, top = now.height, right = -1, bottom = -1;
       for (int y = client_.y; y < now.height; ++y) {
         for (int col = fromX; col < now.width; ++col) {
-          if (now.at(col, y) == before.at(col, y)) continue;
+          if (!Differs(now.at(col, y), before.at(col, y))) continue;
           left = std::min(left, col);
           right = std::max(right, col);
           top = std::min(top, y);
@@ -467,7 +473,8 @@ class Wayland : public ::testing::Test {
     const Rect window = game->window();
     compositor->click(window.x + window.width - kCloseX, window.y + kButtonY);
     const auto status = game->program().waitForExit(10s);
-    ASSERT_TRUE(status) << "the close button did not end the game";
+    ASSERT_TRUE(status) << "the close button of the window " << Described(window)
+                        << " did not end the game";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
   }
 
