@@ -22,7 +22,9 @@ endif()
 string(REGEX MATCH "shlibs:Depends=([^\n]*)" depends "${found}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, ${named_depends}")
 string(REGEX MATCH "shlibs:Recommends=([^\n]*)" recommends "${found}")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CMAKE_MATCH_1}")
+# qt6-wayland: a Wayland desktop then runs the game natively, not through
+# XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CMAKE_MATCH_1}, qt6-wayland")
 if(NOT CPACK_DEBIAN_PACKAGE_RECOMMENDS MATCHES "libsdl2-2\\.0-0")
   message(FATAL_ERROR "dpkg-shlibdeps found no SDL2 for the module: ${found}")
 endif()

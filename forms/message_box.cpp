@@ -54,8 +54,7 @@ MsgBoxResult MsgBox(const std::string& prompt, MsgBoxStyle style) {
   if (responder) return responder(prompt, style);
   const bool question = style == MsgBoxStyle::YesNoQuestion;
   QMessageBox box(IconOf(style), toQString(AppTitle()), toQString(MsgBoxDisplayText(prompt)),
-                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                  OwnerOfBox());
+                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerOfBox());
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   GuardTitleBarStates(box);

@@ -592,11 +592,13 @@ TEST_F(WindowManager, TheMainWindowComesBackWhereItStoodAfterHelpAndAbout) {
   ASSERT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }));
   const Rect before = FrameOf(desktop);
   auto expectBack = [&](const char* after) {
-    EXPECT_TRUE(PollUntil(10s, [&] {
-      desktop.expectRunning();
-      return FindViewableWindow(desktop.x(), appTitle) == desktop.window() &&
-             FrameOf(desktop).x == before.x && FrameOf(desktop).y == before.y;
-    })) << "after " << after << " the frame is " << Described(FrameOf(desktop)) << ", was "
+    EXPECT_TRUE(PollUntil(10s,
+                          [&] {
+                            desktop.expectRunning();
+                            return FindViewableWindow(desktop.x(), appTitle) == desktop.window() &&
+                                   FrameOf(desktop).x == before.x && FrameOf(desktop).y == before.y;
+                          }))
+        << "after " << after << " the frame is " << Described(FrameOf(desktop)) << ", was "
         << Described(before);
   };
 

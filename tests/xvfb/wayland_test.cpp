@@ -95,8 +95,10 @@ class Compositor {
     const std::string name = AskedCompositor();
     std::vector<std::string> environment{"DISPLAY=" + server_.display(),
                                          "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-                                         "HOME=" + home_.path().string(), "PATH=/usr/bin:/bin",
-                                         "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+                                         "HOME=" + home_.path().string(),
+                                         "PATH=/usr/bin:/bin",
+                                         "NO_AT_BRIDGE=1",
+                                         "GSETTINGS_BACKEND=memory"};
     std::vector<std::string> command;
     if (name == "weston") {
       command = {"weston",
@@ -249,7 +251,8 @@ bool ShowsKnife(const Picture& screen, std::pair<int, int> pointer, const Knife&
       const int sy = pointer.second - knife.hotSpot.y() + y;
       if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
       const Rgb seen = screen.at(sx, sy);
-      if (seen == Rgb{static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+      if (seen == Rgb{static_cast<std::uint8_t>(qRed(pixel)),
+                      static_cast<std::uint8_t>(qGreen(pixel)),
                       static_cast<std::uint8_t>(qBlue(pixel))})
         ++matching;
     }
@@ -286,10 +289,9 @@ class Game {
     std::vector<std::string> environment = CurrentEnvironmentWithout(
         {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER",
          "QT_SCALE_FACTOR", "QT_WAYLAND_DECORATION", "QT_WAYLAND_DISABLE_WINDOWDECORATION"});
-    environment.insert(environment.end(),
-                       {std::string("WAYLAND_DISPLAY=") + kSocket,
-                        "XDG_RUNTIME_DIR=" + compositor.runtime().string(),
-                        "QT_QPA_PLATFORM=wayland", "SDL_AUDIODRIVER=dummy"});
+    environment.insert(environment.end(), {std::string("WAYLAND_DISPLAY=") + kSocket,
+                                           "XDG_RUNTIME_DIR=" + compositor.runtime().string(),
+                                           "QT_QPA_PLATFORM=wayland", "SDL_AUDIODRIVER=dummy"});
     program_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program,
                                  errors().string()},
@@ -305,8 +307,8 @@ class Game {
   void expectRunning() {
     compositor_.expectRunning();
     if (const auto status = program_->exitStatus())
-      throw std::runtime_error("the program " + DescribeWaitStatus(*status) + "; it said: " +
-                               ReadFile(errors()));
+      throw std::runtime_error("the program " + DescribeWaitStatus(*status) +
+                               "; it said: " + ReadFile(errors()));
   }
 
   // The main window's client area, found by its status label; it may come
@@ -337,8 +339,7 @@ class Game {
           expectRunning();
           found = findClient();
           return found.has_value();
-        }))
-    {
+        })) {
       const std::string shot = "wayland." + AskedCompositor() + ".no-window.png";
       SavePng(compositor_.screen(), shot);
       throw std::runtime_error("no game window within 30 s (the screen: " + shot +
@@ -410,7 +411,8 @@ class Game {
           bottom = std::max(bottom, y);
         }
       }
-      if (right - left > 40 && bottom - top > 15) popup = Rect{left, top, right - left + 1, bottom - top + 1};
+      if (right - left > 40 && bottom - top > 15)
+        popup = Rect{left, top, right - left + 1, bottom - top + 1};
       return popup.has_value();
     });
     if (!popup) throw std::runtime_error("the menu did not open");
@@ -532,9 +534,7 @@ TEST_F(Wayland, TheResetQuestionFromTheSubmenuKeepsTheBestsOnNo) {
   const std::string before = ReadFile(game->scoreFile());
   const Rect alone = game->window();
   game->choose(0, 1, 1);  // ゲーム, ハイスコア, 初期化
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    return game->window() != alone;
-  })) << "no question was asked";
+  ASSERT_TRUE(PollUntil(10s, [&] { return game->window() != alone; })) << "no question was asked";
   PressKey(compositor->x(), XK_Escape);
   ASSERT_TRUE(PollUntil(10s, [&] { return game->window() == alone; })) << "the question stayed";
   EXPECT_EQ(ReadFile(game->scoreFile()), before);
@@ -566,11 +566,13 @@ TEST_F(Wayland, NoTitleBarButtonEndsTheGame) {
   compositor->click(window.x + window.width - kMaximizeX, window.y + kButtonY);
   std::this_thread::sleep_for(1s);  // the compositor's answer, and the window's
   game->expectRunning();
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    game->expectRunning();
-    const Rect now = game->window();
-    return now.width == window.width && now.height == window.height;
-  })) << "after maximize the window is " << Described(game->window()) << ", was "
+  ASSERT_TRUE(PollUntil(10s,
+                        [&] {
+                          game->expectRunning();
+                          const Rect now = game->window();
+                          return now.width == window.width && now.height == window.height;
+                        }))
+      << "after maximize the window is " << Described(game->window()) << ", was "
       << Described(window);
 
   const Rect normal = game->window();
