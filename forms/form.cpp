@@ -180,12 +180,6 @@ void Form::Show() {
     centreFrame_ = true;
   }
   GuardTitleBarStates(*widgets_->window);
-  // Where the program cannot place its windows (Wayland), the compositor
-  // places an owned one over its owner.
-  if (owner_ && owner_->window()) {
-    widgets_->window->winId();
-    widgets_->window->windowHandle()->setTransientParent(owner_->window()->windowHandle());
-  }
   widgets_->window->show();
   // Without a window manager nothing gives a shown window the keyboard, and
   // a window shown again after another closed would not hear its shortcuts

@@ -33,8 +33,6 @@ class Form {
   void setClientSize(int width, int height);
   void setBorderStyle(FormBorder border);
   void setBackColor(Color color);
-  // A window with an owner belongs to it: the window system keeps it over
-  // its owner, and centres it there where it places windows itself.
   void setStartUpPosition(StartUpPosition position, const Form* owner = nullptr);
   void addMenu(Menu& top);
 

@@ -45,7 +45,7 @@ frmAbout::frmAbout(forms::Form& mainWindow) : mainWindow_(mainWindow) {
   Me.setBorderStyle(forms::FormBorder::FixedSingle);
   Me.setClientSize(312, 168);
   Me.setBackColor(Color::Rgb(192, 255, 192));
-  Me.setStartUpPosition(forms::StartUpPosition::CenterScreen, &mainWindow_);
+  Me.setStartUpPosition(forms::StartUpPosition::CenterScreen);
 
   layOutTitles();
   layOutCredit();

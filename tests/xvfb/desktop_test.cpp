@@ -563,7 +563,9 @@ TEST_F(WindowManager, TheFixedWindowIsOfferedNoMaximizeNorMinimizeAndItsFrameIsC
   EXPECT_TRUE(offers("_NET_WM_ACTION_CLOSE"));
   EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_HORZ"));
   EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_VERT"));
-  if (HonoursNoMinimize()) EXPECT_FALSE(offers("_NET_WM_ACTION_MINIMIZE"));
+  if (HonoursNoMinimize()) {
+    EXPECT_FALSE(offers("_NET_WM_ACTION_MINIMIZE"));
+  }
 
   EXPECT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }))
       << "the frame " << Described(FrameOf(desktop)) << " is not centred on 1024x768";
