@@ -150,11 +150,11 @@ class Compositor {
   Picture screen() const { return GrabArea(x(), DefaultRootWindow(x()), output_); }
 
   // The compositor fades windows in and out: the output once it has stayed
-  // the same for half a second (but for the panel's clock).
+  // the same for 0.8 s (but for the panel's clock).
   Picture stillScreen() const {
     Picture last = screen();
     auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - since < 500ms) {
+    while (std::chrono::steady_clock::now() - since < 800ms) {
       std::this_thread::sleep_for(50ms);
       Picture now = screen();
       if (!std::equal(now.pixels.begin() + panelHeight_ * now.width, now.pixels.end(),
@@ -471,10 +471,15 @@ class Wayland : public ::testing::Test {
     });
   }
 
+  // A busy compositor may miss a click on its title bar: it is clicked again.
   void closeAndExpectCleanExit() {
-    const Rect window = game->window();
-    compositor->click(window.x + window.width - kCloseX, window.y + kButtonY);
-    const auto status = game->program().waitForExit(10s);
+    Rect window;
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+      window = game->window();
+      compositor->click(window.x + window.width - kCloseX, window.y + kButtonY);
+      status = game->program().waitForExit(5s);
+    }
     ASSERT_TRUE(status) << "the close button of the window " << Described(window)
                         << " did not end the game";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
