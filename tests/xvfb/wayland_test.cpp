@@ -135,6 +135,7 @@ class Compositor {
           return fs::exists(runtime_.path() / kSocket) && findOutput();
         }))
       throw CompositorUnavailable(name + " showed no output within 20 s");
+    meetPointers();
     parkPointer();
     desktop_ = stillScreen();
   }
@@ -166,12 +167,7 @@ class Compositor {
     return last;
   }
 
-  // weston moves its pointer by how far the X pointer moved in its window, so
-  // the two part once either stops at an edge. Pushed into the corner, they
-  // meet there; from then on they go together.
   void movePointer(int x, int y) {
-    MovePointer(this->x(), output_.x + kOutputWidth - 1, output_.y + kOutputHeight - 1);
-    MovePointer(this->x(), output_.x, output_.y);
     MovePointer(this->x(), output_.x + x, output_.y + y);
     pointer_ = {x, y};
     std::this_thread::sleep_for(100ms);
@@ -203,6 +199,20 @@ class Compositor {
   }
 
  private:
+  // weston moves its pointer by how far the X pointer moved in its window, so
+  // the two part where either stops at an edge. Pushed into the corner, they
+  // meet there; from then on the X pointer stays inside the output and they
+  // go together. A busy weston may take several moves as one, which would not
+  // reach the edge: each push is given time of its own.
+  void meetPointers() {
+    for (int push = 0; push < 3; ++push) {
+      MovePointer(x(), output_.x + kOutputWidth - 1, output_.y + kOutputHeight - 1);
+      std::this_thread::sleep_for(200ms);
+      MovePointer(x(), output_.x, output_.y);
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+
   // The compositor's window: the one of the output's size.
   bool findOutput() {
     for (const Window window : TopLevelWindows(x())) {
