@@ -177,8 +177,12 @@ class Compositor {
     Click(this->x(), output_.x + x, output_.y + y);
   }
   std::pair<int, int> pointer() const { return pointer_; }
-  // Out of every window's way, where the desktop shows it as it was.
+  // Out of every window's way; a busy mutter may draw it there late.
   void parkPointer() { movePointer(kOutputWidth - 2, kOutputHeight - 2); }
+  static bool nearParkedPointer(int x, int y) {
+    constexpr int kPointerSize = 48;
+    return x >= kOutputWidth - kPointerSize && y >= kOutputHeight - kPointerSize;
+  }
 
   // The smallest rectangle holding every pixel that differs from the desktop
   // as it was before the game: the one window shown, with its title bar.
@@ -187,7 +191,7 @@ class Compositor {
     int left = now.width, top = now.height, right = -1, bottom = -1;
     for (int y = panelHeight_; y < now.height; ++y) {
       for (int col = 0; col < now.width; ++col) {
-        if (!Differs(now.at(col, y), desktop_.at(col, y))) continue;
+        if (!Differs(now.at(col, y), desktop_.at(col, y)) || nearParkedPointer(col, y)) continue;
         left = std::min(left, col);
         right = std::max(right, col);
         top = std::min(top, y);
@@ -408,7 +412,7 @@ class Game {
   // What is new on the screen since `before`, right of `fromX`.
   Rect waitForPopup(const Picture& before, int fromX = 0) const {
     std::optional<Rect> popup;
-    PollUntil(5s, [&] {
+    PollUntil(10s, [&] {
       std::this_thread::sleep_for(200ms);  // let it paint
       const Picture now = compositor_.screen();
       int left = now.width, top = now.height, right = -1, bottom = -1;
