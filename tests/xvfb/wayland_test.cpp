@@ -393,26 +393,35 @@ class Game {
     // The pointer is moved first: only the menu is new on the screen then.
     compositor_.movePointer(titleX, client_.y - kMenuBar / 2);
     const Picture before = compositor_.stillScreen();
-    compositor_.click(titleX, client_.y - kMenuBar / 2);
-    const Rect popup = waitForPopup(before);
-    const std::pair<int, int> at = itemOf(popup, item);
+    // A busy compositor may miss the first click, or the first hover.
+    std::optional<Rect> popup;
+    for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+      compositor_.click(titleX, client_.y - kMenuBar / 2);
+      popup = waitForPopup(before);
+    }
+    if (!popup) throw std::runtime_error("the menu did not open");
+    const std::pair<int, int> at = itemOf(*popup, item);
     if (!subitem) {
       compositor_.click(at.first, at.second);
       return;
     }
     const Picture open = compositor_.stillScreen();
-    compositor_.movePointer(at.first, at.second);
-    // The submenu opens to the right of its item.
-    const Rect submenu = waitForPopup(open, popup.x + popup.width - 4);
-    const std::pair<int, int> subAt = itemOf(submenu, *subitem);
+    std::optional<Rect> submenu;
+    for (int attempt = 0; attempt < 3 && !submenu; ++attempt) {
+      compositor_.movePointer(at.first + 4 * attempt, at.second);
+      // The submenu opens to the right of its item.
+      submenu = waitForPopup(open, popup->x + popup->width - 4);
+    }
+    if (!submenu) throw std::runtime_error("the submenu did not open");
+    const std::pair<int, int> subAt = itemOf(*submenu, *subitem);
     compositor_.click(subAt.first, subAt.second);
   }
 
  private:
   // What is new on the screen since `before`, right of `fromX`.
-  Rect waitForPopup(const Picture& before, int fromX = 0) const {
+  std::optional<Rect> waitForPopup(const Picture& before, int fromX = 0) const {
     std::optional<Rect> popup;
-    PollUntil(10s, [&] {
+    PollUntil(5s, [&] {
       std::this_thread::sleep_for(200ms);  // let it paint
       const Picture now = compositor_.screen();
       int left = now.width, top = now.height, right = -1, bottom = -1;
@@ -429,8 +438,7 @@ class Game {
         popup = Rect{left, top, right - left + 1, bottom - top + 1};
       return popup.has_value();
     });
-    if (!popup) throw std::runtime_error("the menu did not open");
-    return *popup;
+    return popup;
   }
 
   std::pair<int, int> itemOf(Rect popup, int item) const {
