@@ -16,6 +16,7 @@
 #include "forms/observer.h"
 #include "forms/program.h"
 #include "forms/qt_support.h"
+#include "forms/title_bar_states.h"
 
 namespace forms {
 
@@ -44,6 +45,8 @@ class FormWindow final : public QMainWindow {
  public:
   explicit FormWindow(Form& form) : form_(form) {}
 
+  std::function<void()> onFrameKnown;
+
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
@@ -64,6 +67,7 @@ class FormWindow final : public QMainWindow {
     QMainWindow::moveEvent(event);
     if (frameKnown_ || !form_.frameKnown()) return;
     frameKnown_ = true;
+    if (onFrameKnown) onFrameKnown();
     raiseResize();
   }
 
@@ -99,6 +103,13 @@ Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique
   widgets_->face = new FaceWidget(face_, widgets_->window);
   widgets_->window->setCentralWidget(widgets_->face);
   face_.attach(widgets_->face, 0, 0);
+  // A window is placed before the window manager has framed it: once the
+  // frame is known, the frame is centred, not the bare window.
+  widgets_->window->onFrameKnown = [this] {
+    if (!centreFrame_) return;
+    centreFrame_ = false;
+    placeOnFirstShow();
+  };
 }
 
 Form::~Form() {
@@ -174,7 +185,9 @@ void Form::Show() {
   if (!shownBefore_) {
     placeOnFirstShow();
     shownBefore_ = true;
+    centreFrame_ = true;
   }
+  GuardTitleBarStates(*widgets_->window);
   widgets_->window->show();
   // Without a window manager nothing gives a shown window the keyboard, and
   // a window shown again after another closed would not hear its shortcuts

@@ -74,6 +74,7 @@ class Form {
   StartUpPosition startUpPosition_ = StartUpPosition::CenterScreen;
   const Form* owner_ = nullptr;
   bool shownBefore_ = false;
+  bool centreFrame_ = false;
   bool unloading_ = false;
 };
 

@@ -74,7 +74,9 @@ void Menu::realize(QWidget* owner, QMenu* container) {
     return;
   }
   if (!items_.empty()) {
-    menu_ = new QMenu(ToQString(caption_), owner);
+    // A submenu belongs to the menu it opens from: on Wayland a popup must be
+    // the child of the popup open below it.
+    menu_ = new QMenu(ToQString(caption_), container ? container : owner);
     action_ = menu_->menuAction();
     if (container) container->addMenu(menu_);
     for (Menu* item : items_) item->realize(owner, menu_);

@@ -1,10 +1,12 @@
 #include "forms/message_box.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 #include "forms/program.h"
 #include "forms/qt_support.h"
+#include "forms/title_bar_states.h"
 
 namespace forms {
 
@@ -18,6 +20,17 @@ QMessageBox::Icon IconOf(MsgBoxStyle style) {
     case MsgBoxStyle::Ok: break;
   }
   return QMessageBox::NoIcon;
+}
+
+// The box belongs to the window that has the keyboard or, where the window
+// system has not said which (Wayland may not), to the one shown: it is placed
+// over its owner and stays above it.
+QWidget* OwnerOfBox() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && qobject_cast<QMainWindow*>(window)) return window;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -41,10 +54,10 @@ MsgBoxResult MsgBox(const std::string& prompt, MsgBoxStyle style) {
   if (responder) return responder(prompt, style);
   const bool question = style == MsgBoxStyle::YesNoQuestion;
   QMessageBox box(IconOf(style), ToQString(AppTitle()), ToQString(MsgBoxDisplayText(prompt)),
-                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, OwnerOfBox());
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  GuardTitleBarStates(box);
   const int answer = box.exec();
   if (!question) return MsgBoxResult::Ok;
   return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;

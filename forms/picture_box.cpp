@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -79,6 +80,7 @@ class BoardWidget final : public QWidget {
       : QWidget(parent), box_(box), children_(children) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    window()->installEventFilter(this);
   }
 
   QColor background;
@@ -100,9 +102,21 @@ class BoardWidget final : public QWidget {
     matchRatio();
     cursorShown_ = &picture;
     setCursor(cursorOf(picture));
+    giveWindowTheCursor();
   }
 
  protected:
+  // A modal box shows the arrow over the window it blocks. Where the pointer
+  // stays on the window meanwhile, no leave and enter follow (Wayland), and
+  // Qt would keep the arrow until the pointer passed onto another widget: the
+  // knife is given back as the box goes, and as the window shows again.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window() &&
+        (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::Show)) {
+      giveWindowTheCursor();
+    }
+    return false;
+  }
   void paintEvent(QPaintEvent* event) override {
     matchRatio();
     QPainter painter(this);
@@ -121,6 +135,16 @@ class BoardWidget final : public QWidget {
   }
 
  private:
+  // Qt hands a widget's cursor to its window only while it knows the widget
+  // to be under the pointer; once a modal box has come and gone with the
+  // pointer resting (Wayland), it no longer does until the pointer leaves and
+  // enters again: the window is given the board's cursor itself.
+  void giveWindowTheCursor() {
+    QWindow* handle = window()->windowHandle();
+    if (!cursorShown_ || !handle || !rect().contains(mapFromGlobal(QCursor::pos()))) return;
+    handle->setCursor(cursor());
+  }
+
   // The ratio changes when the window moves to a screen of another density.
   // What was drawn is kept, scaled into a surface of the new resolution: the
   // owner of the box need not know and draw it again.

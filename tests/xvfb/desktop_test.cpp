@@ -281,7 +281,7 @@ class Desktop {
   TemporaryFolder folder_;
   XvfbServer server_;
   XConnection x_;
-  std::unique_ptr<ChildProcess> windowManager_;
+  std::unique_ptr<RunningWindowManager> windowManager_;
   std::unique_ptr<ChildProcess> program_;
   Window window_ = 0;
 };
@@ -487,6 +487,139 @@ TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
       << "F5 opened no best-score list";
 }
 
+// The knife shows again as a message box over the board goes, the pointer
+// resting on the board all the while (beside the box, which is centred over
+// the window).
+TEST_F(Focus, TheKnifeShowsAgainOnceAMessageBoxCloses) {
+  Desktop desktop(1, 1024, 768);
+  const std::vector<std::uint8_t> knife = EnlargedAlpha(KnifeFile("包丁1.cur"), 1);
+  const auto onBoard = desktop.board(10, 40);
+  MovePointer(desktop.x(), onBoard.first, onBoard.second);
+  ASSERT_TRUE(PollUntil(5s, [&] { return AlphaOf(ServerCursor(desktop.x())) == knife; }))
+      << "the knife does not show over the board";
+  ASSERT_TRUE(PollUntil(5s, [&] { return HasFocusWithin(desktop.x(), desktop.window()); }));
+  PressKey(desktop.x(), XK_F5);
+  ASSERT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), kAppTitle).size() == 2; }))
+      << "F5 opened no best-score list";
+  ASSERT_TRUE(PollUntil(5s, [&] { return AlphaOf(ServerCursor(desktop.x())) != knife; }))
+      << "the knife stayed over the blocked board";
+  PressKey(desktop.x(), XK_Return);
+  ASSERT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), kAppTitle).size() == 1; }))
+      << "Enter did not close the list";
+  EXPECT_TRUE(PollUntil(5s, [&] { return AlphaOf(ServerCursor(desktop.x())) == knife; }))
+      << "the knife did not come back once the box closed";
+}
+
+// -- The window manager's part ------------------------------------------------
+
+class WindowManager : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (!IsSkipped() && AskedWindowManager().empty())
+      GTEST_SKIP() << "skipped: without a window manager nothing frames the window";
+  }
+};
+
+Rect FrameOf(const Desktop& desktop) {
+  return ScreenGeometry(desktop.x(), TopLevelAncestor(desktop.x(), desktop.window()));
+}
+
+std::string Described(Rect r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) +
+         "," + std::to_string(r.y);
+}
+
+// The frame's centre within a pixel of the screen's.
+bool FrameCentred(const Desktop& desktop, int screenWidth, int screenHeight) {
+  const Rect frame = FrameOf(desktop);
+  return std::abs(2 * frame.x + frame.width - screenWidth) <= 2 &&
+         std::abs(2 * frame.y + frame.height - screenHeight) <= 2;
+}
+
+// openbox keeps its minimize button whatever the Motif hints say (it lets
+// them take moving and resizing away, nothing else); xfwm4 honours them.
+bool HonoursNoMinimize() { return AskedWindowManager() != "openbox"; }
+
+TEST_F(WindowManager, TheFixedWindowIsOfferedNoMaximizeNorMinimizeAndItsFrameIsCentred) {
+  Desktop desktop(1, 1024, 768);
+  // The Motif hints Qt writes from the window's flags: move, resize, close.
+  constexpr long kFunctionsGiven = 1, kMinimize = 8, kMaximize = 16;
+  const std::vector<long> hints = LongsProperty(desktop.x(), desktop.window(), "_MOTIF_WM_HINTS");
+  ASSERT_GE(hints.size(), 2U) << "no Motif hints";
+  EXPECT_TRUE(hints[0] & kFunctionsGiven);
+  EXPECT_EQ(hints[1] & (kMinimize | kMaximize), 0) << "functions " << hints[1];
+
+  std::vector<std::string> actions;
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    actions = AtomNamesProperty(desktop.x(), desktop.window(), "_NET_WM_ALLOWED_ACTIONS");
+    return !actions.empty();
+  })) << "the window manager names no allowed actions";
+  auto offers = [&](std::string_view action) {
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+  };
+  EXPECT_TRUE(offers("_NET_WM_ACTION_CLOSE"));
+  EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  if (HonoursNoMinimize()) {
+    EXPECT_FALSE(offers("_NET_WM_ACTION_MINIMIZE"));
+  }
+
+  EXPECT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }))
+      << "the frame " << Described(FrameOf(desktop)) << " is not centred on 1024x768";
+}
+
+TEST_F(WindowManager, AMaximizeRequestLeavesTheFixedWindowAsItIs) {
+  Desktop desktop(1, 1024, 768);
+  const Rect before = desktop.placement();
+  RequestMaximized(desktop.x(), desktop.window());
+  // Nothing is to happen, so nothing can be waited for: the window is looked
+  // at for a second.
+  const bool changed = PollUntil(1s, [&] {
+    desktop.expectRunning();
+    const Rect now = desktop.placement();
+    return now.width != before.width || now.height != before.height;
+  });
+  EXPECT_FALSE(changed) << "the window is " << Described(desktop.placement()) << ", was "
+                        << Described(before);
+  desktop.expectRunning();
+}
+
+// The main window hides while help or About shows, and comes back framed
+// where it stood.
+TEST_F(WindowManager, TheMainWindowComesBackWhereItStoodAfterHelpAndAbout) {
+  Desktop desktop(1, 1024, 768);
+  ASSERT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }));
+  const Rect before = FrameOf(desktop);
+  auto expectBack = [&](const char* after) {
+    EXPECT_TRUE(PollUntil(10s,
+                          [&] {
+                            desktop.expectRunning();
+                            return FindViewableWindow(desktop.x(), kAppTitle) == desktop.window() &&
+                                   FrameOf(desktop).x == before.x && FrameOf(desktop).y == before.y;
+                          }))
+        << "after " << after << " the frame is " << Described(FrameOf(desktop)) << ", was "
+        << Described(before);
+  };
+
+  desktop.choose(2, 0);  // help
+  std::optional<Window> help;
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    help = FindViewableWindow(desktop.x(), "Help");
+    return help && !FindViewableWindow(desktop.x(), kAppTitle);
+  })) << "no help window in place of the main window";
+  RequestClose(desktop.x(), *help);
+  expectBack("help");
+
+  desktop.choose(2, 1);  // About
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    const auto about = FindViewableWindow(desktop.x(), "About");
+    return about && HasFocusWithin(desktop.x(), *about);
+  })) << "no About window with the keyboard";
+  PressKey(desktop.x(), XK_Return);
+  expectBack("About");
+}
+
 // -- A real sound server ------------------------------------------------------
 
 // Cues a tenth of a second apart are one burst; "pp" has 40 ms of silence
@@ -625,7 +758,7 @@ struct Screen {
   TemporaryFolder folder;
   XvfbServer server;
   XConnection x;
-  std::unique_ptr<ChildProcess> windowManager;
+  std::unique_ptr<RunningWindowManager> windowManager;
 };
 
 // Started with its standard streams closed, with no runtime folder (Qt

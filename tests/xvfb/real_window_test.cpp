@@ -96,8 +96,8 @@ std::pair<int, int> Decoration(Display* display, Window window) {
   return {frame.width - inside.width, frame.height - inside.height};
 }
 
-// The program centres its window before any frame exists, so a window
-// manager's frame may move it by up to the frame's own size.
+// The program centres the window's frame, so the bare window inside it may
+// stand off the centre by up to the frame's own size.
 void ExpectCentred(Rect placement, std::pair<int, int> decoration) {
   const double offsetX = placement.x + placement.width / 2.0 - kScreenWidth / 2.0;
   const double offsetY = placement.y + placement.height / 2.0 - kScreenHeight / 2.0;

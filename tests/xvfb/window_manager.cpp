@@ -17,10 +17,10 @@ bool ManagesTheScreen(Display* display) {
   return found;
 }
 
-// openbox names itself the screen's manager before it has finished starting,
-// and a window mapped in between may never be shown. A window of our own,
-// mapped again until the manager has taken it (its WM_STATE is set), tells
-// when windows are managed.
+// A window manager may name itself the screen's manager before it has
+// finished starting (openbox does), and a window mapped in between may never
+// be shown. A window of our own, mapped again until the manager has taken it
+// (its WM_STATE is set), tells when windows are managed.
 bool ManagesNewWindows(Display* display, std::chrono::steady_clock::time_point deadline) {
   const Window probe =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -47,28 +47,36 @@ std::string AskedWindowManager() {
   return name ? name : "";
 }
 
-std::unique_ptr<ChildProcess> StartAskedWindowManager(Display* display, const std::string& home) {
+std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
+                                                              const std::string& home) {
   const std::string name = AskedWindowManager();
   if (name.empty()) return nullptr;
-  if (name != "openbox") throw std::runtime_error("unknown window manager \"" + name + "\"");
-  std::unique_ptr<ChildProcess> openbox;
+  if (name != "openbox" && name != "xfwm4")
+    throw std::runtime_error("unknown window manager \"" + name + "\"");
+  auto running = std::make_unique<RunningWindowManager>();
+  std::vector<std::string> environment{std::string("DISPLAY=") + DisplayString(display),
+                                       "HOME=" + home, "PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"};
+  std::vector<std::string> command{"openbox", "--sm-disable"};
   try {
-    openbox = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
-        std::vector<std::string>{std::string("DISPLAY=") + DisplayString(display), "HOME=" + home,
-                                 "PATH=/usr/bin:/bin"});
+    if (name == "xfwm4") {
+      running->bus = std::make_unique<SessionBus>(home);
+      environment.push_back(running->bus->variable());
+      command = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+    }
+    running->process = std::make_unique<ChildProcess>(command, environment);
   } catch (const std::runtime_error& failure) {
     throw WindowManagerUnavailable(failure.what());
   }
+  ChildProcess& process = *running->process;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!ManagesTheScreen(display)) {
-    if (const auto status = openbox->exitStatus())
-      throw WindowManagerUnavailable("openbox " + DescribeWaitStatus(*status));
+    if (const auto status = process.exitStatus())
+      throw WindowManagerUnavailable(name + " " + DescribeWaitStatus(*status));
     if (std::chrono::steady_clock::now() >= deadline)
-      throw WindowManagerUnavailable("openbox did not take the screen within 10 s");
+      throw WindowManagerUnavailable(name + " did not take the screen within 10 s");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!ManagesNewWindows(display, deadline))
-    throw WindowManagerUnavailable("openbox did not manage a new window within 10 s");
-  return openbox;
+    throw WindowManagerUnavailable(name + " did not manage a new window within 10 s");
+  return running;
 }

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "child_process.h"
+#include "session_bus.h"
 
 // The real-window tests run with no window manager, or with the one that
-// TESSAVOND_TEST_WINDOW_MANAGER names (openbox, the only one known).
+// TESSAVOND_TEST_WINDOW_MANAGER names: openbox or xfwm4.
 
 // The name asked for, or "" for none.
 std::string AskedWindowManager();
@@ -20,7 +21,15 @@ class WindowManagerUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A window manager at work, with the session bus it needs (xfwm4 keeps its
+// settings behind one); it stops before its bus.
+struct RunningWindowManager {
+  std::unique_ptr<SessionBus> bus;
+  std::unique_ptr<ChildProcess> process;
+};
+
 // Starts the window manager asked for on the server `display` is connected
 // to, with `home` as its home folder, once it manages the screen; nothing
 // when none is asked for.
-std::unique_ptr<ChildProcess> StartAskedWindowManager(Display* display, const std::string& home);
+std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
+                                                              const std::string& home);

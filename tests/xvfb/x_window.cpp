@@ -207,3 +207,54 @@ std::vector<Window> PopupWindows(Display* display) {
   }
   return popups;
 }
+
+std::vector<long> LongsProperty(Display* display, Window window, const char* name) {
+  Atom type;
+  int format;
+  unsigned long length, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                         AnyPropertyType, &type, &format, &length, &after, &data) != Success) {
+    return {};
+  }
+  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+  if (!data || format != 32) return {};
+  // Xlib hands 32-bit items over as longs.
+  const auto* items = reinterpret_cast<const long*>(data);
+  return {items, items + length};
+}
+
+std::vector<std::string> AtomNamesProperty(Display* display, Window window, const char* name) {
+  std::vector<std::string> names;
+  for (const long atom : LongsProperty(display, window, name)) {
+    std::unique_ptr<char, XFreeDeleter> text(XGetAtomName(display, static_cast<Atom>(atom)));
+    if (text) names.emplace_back(text.get());
+  }
+  return names;
+}
+
+void RequestMaximized(Display* display, Window window) {
+  constexpr long kAdd = 1;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = kAdd;
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+std::vector<Window> TopLevelWindows(Display* display) {
+  std::vector<Window> windows;
+  for (const Window top : ChildrenOf(display, DefaultRootWindow(display))) {
+    if (IsOnScreen(display, top)) windows.push_back(top);
+  }
+  return windows;
+}

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,3 +49,14 @@ bool AcceptsDeleteWindow(Display* display, Window window);
 
 // What a window manager sends when the user clicks the close box.
 void RequestClose(Display* display, Window window);
+
+// The 32-bit items of a window property (a CARDINAL list, the Motif hints),
+// or of an ATOM list by their names; empty when the window has none.
+std::vector<long> LongsProperty(Display* display, Window window, const char* name);
+std::vector<std::string> AtomNamesProperty(Display* display, Window window, const char* name);
+
+// What a window manager's title bar asks for: maximized, by _NET_WM_STATE.
+void RequestMaximized(Display* display, Window window);
+
+// Every mapped child of the root window, managed or not.
+std::vector<Window> TopLevelWindows(Display* display);

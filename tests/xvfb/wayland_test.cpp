@@ -1,0 +1,613 @@
+// The built game as a native Wayland client, as a player with qt6-wayland
+// meets it: a compositor (TESSAVOND_TEST_COMPOSITOR: weston or mutter) runs
+// nested in a private Xvfb, takes the player's input from XTest in its
+// window there, and draws the game's windows and the pointer into it, where
+// the test reads them back. The program cannot be asked where its windows
+// are: they are found on the screen.
+
+// GoogleTest and Qt first: Xlib's macros (None, Bool) would break their
+// headers.
+#include <gtest/gtest.h>
+
+#include "forms/cursor_image.h"
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "picture.h"
+#include "png_file.h"
+#include "poll_until.h"
+#include "rules/score_file.h"
+#include "session_bus.h"
+#include "tests/support/temporary_folder.h"
+#include "x_connection.h"
+#include "x_window.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path programPath = TESSAVOND_PROGRAM;
+const fs::path sdlCuesPath = TESSAVOND_SDL_CUES;
+const fs::path dataFolder = TESSAVOND_DATA_DIR;
+
+constexpr int kOutputWidth = 1000, kOutputHeight = 740;
+constexpr const char* kSocket = "tessavond-test";
+// Client pixels of the status label and of the board's inside.
+constexpr int kLabelX = 24, kLabelY = 240, kLabelWidth = 273, kLabelHeight = 25;
+constexpr int kBoardInsideX = 25, kBoardInsideY = 113;
+constexpr Rgb kLabelBackground{69, 69, 69};
+// Qt's own title bar: its buttons' centres from the window's top-right corner.
+constexpr int kButtonY = 14, kCloseX = 18, kMaximizeX = 41, kMinimizeX = 64;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Described(Rect r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) +
+         "," + std::to_string(r.y);
+}
+
+// mutter draws its background again, a shade off, once windows are shown.
+bool Differs(Rgb a, Rgb b) {
+  constexpr int kShade = 8;
+  return std::abs(a.red - b.red) > kShade || std::abs(a.green - b.green) > kShade ||
+         std::abs(a.blue - b.blue) > kShade;
+}
+
+class CompositorUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string AskedCompositor() {
+  const char* name = std::getenv("TESSAVOND_TEST_COMPOSITOR");
+  return name ? name : "weston";
+}
+
+// A compositor in its own X server, its output a window there.
+class Compositor {
+ public:
+  Compositor() : server_(1024, 768, 24), x_(server_.display()) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    chmod(runtime_.path().c_str(), 0700);
+    const std::string name = AskedCompositor();
+    std::vector<std::string> environment{"DISPLAY=" + server_.display(),
+                                         "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+                                         "HOME=" + home_.path().string(),
+                                         "PATH=/usr/bin:/bin",
+                                         "NO_AT_BRIDGE=1",
+                                         "GSETTINGS_BACKEND=memory"};
+    std::vector<std::string> command;
+    if (name == "weston") {
+      command = {"weston",
+                 "--backend=x11-backend.so",
+                 "--width=" + std::to_string(kOutputWidth),
+                 "--height=" + std::to_string(kOutputHeight),
+                 std::string("--socket=") + kSocket,
+                 "--idle-time=0",
+                 "--log=" + (home_.path() / "weston.log").string()};
+      // The panel's clock changes the screen every minute.
+      panelHeight_ = 32;
+    } else if (name == "mutter") {
+      try {
+        bus_ = std::make_unique<SessionBus>(home_.path());
+      } catch (const std::runtime_error& why) {
+        throw CompositorUnavailable(why.what());
+      }
+      environment.push_back(bus_->variable());
+      environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(kOutputWidth) + "x" +
+                            std::to_string(kOutputHeight));
+      command = {"mutter", "--nested", "--wayland", "--no-x11",
+                 std::string("--wayland-display=") + kSocket};
+    } else {
+      throw std::runtime_error("unknown compositor \"" + name + "\"");
+    }
+    try {
+      process_ = std::make_unique<ChildProcess>(command, environment);
+    } catch (const std::runtime_error& why) {
+      throw CompositorUnavailable(why.what());
+    }
+    if (!PollUntil(20s, [&] {
+          if (const auto status = process_->exitStatus())
+            throw CompositorUnavailable(name + " " + DescribeWaitStatus(*status));
+          return fs::exists(runtime_.path() / kSocket) && findOutput();
+        }))
+      throw CompositorUnavailable(name + " showed no output within 20 s");
+    meetPointers();
+    parkPointer();
+    desktop_ = stillScreen();
+  }
+
+  Display* x() const { return x_.get(); }
+  const fs::path& runtime() const { return runtime_.path(); }
+  void expectRunning() {
+    if (const auto status = process_->exitStatus())
+      throw std::runtime_error(AskedCompositor() + " " + DescribeWaitStatus(*status));
+  }
+
+  // The output as the compositor drew it last.
+  Picture screen() const { return GrabArea(x(), DefaultRootWindow(x()), output_); }
+
+  // The compositor fades windows in and out: the output once it has stayed
+  // the same for 0.8 s (but for the panel's clock).
+  Picture stillScreen() const {
+    Picture last = screen();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < 800ms) {
+      std::this_thread::sleep_for(50ms);
+      Picture now = screen();
+      if (!std::equal(now.pixels.begin() + panelHeight_ * now.width, now.pixels.end(),
+                      last.pixels.begin() + panelHeight_ * last.width)) {
+        since = std::chrono::steady_clock::now();
+        last = std::move(now);
+      }
+    }
+    return last;
+  }
+
+  void movePointer(int x, int y) {
+    MovePointer(this->x(), output_.x + x, output_.y + y);
+    pointer_ = {x, y};
+    std::this_thread::sleep_for(100ms);
+  }
+  void click(int x, int y) {
+    movePointer(x, y);
+    Click(this->x(), output_.x + x, output_.y + y);
+  }
+  std::pair<int, int> pointer() const { return pointer_; }
+  // Out of every window's way; a busy mutter may draw it there late.
+  void parkPointer() { movePointer(kOutputWidth - 2, kOutputHeight - 2); }
+  static bool nearParkedPointer(int x, int y) {
+    constexpr int kPointerSize = 48;
+    return x >= kOutputWidth - kPointerSize && y >= kOutputHeight - kPointerSize;
+  }
+
+  // The smallest rectangle holding every pixel that differs from the desktop
+  // as it was before the game: the one window shown, with its title bar.
+  std::optional<Rect> shownArea() const {
+    const Picture now = stillScreen();
+    int left = now.width, top = now.height, right = -1, bottom = -1;
+    for (int y = panelHeight_; y < now.height; ++y) {
+      for (int col = 0; col < now.width; ++col) {
+        if (!Differs(now.at(col, y), desktop_.at(col, y)) || nearParkedPointer(col, y)) continue;
+        left = std::min(left, col);
+        right = std::max(right, col);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) return std::nullopt;
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+  }
+
+ private:
+  // weston moves its pointer by how far the X pointer moved in its window, so
+  // the two part where either stops at an edge. Pushed into the corner, they
+  // meet there; from then on the X pointer stays inside the output and they
+  // go together. A busy weston may take several moves as one, which would not
+  // reach the edge: each push is given time of its own.
+  void meetPointers() {
+    for (int push = 0; push < 3; ++push) {
+      MovePointer(x(), output_.x + kOutputWidth - 1, output_.y + kOutputHeight - 1);
+      std::this_thread::sleep_for(200ms);
+      MovePointer(x(), output_.x, output_.y);
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+
+  // The compositor's window: the one of the output's size.
+  bool findOutput() {
+    for (const Window window : TopLevelWindows(x())) {
+      const Rect at = ScreenGeometry(x(), window);
+      if (at.width == kOutputWidth && at.height == kOutputHeight) output_ = at;
+    }
+    return output_.width == kOutputWidth;
+  }
+
+  XvfbServer server_;
+  XConnection x_;
+  TemporaryFolder runtime_;
+  TemporaryFolder home_;
+  std::unique_ptr<SessionBus> bus_;
+  std::unique_ptr<ChildProcess> process_;
+  Rect output_;
+  int panelHeight_ = 0;
+  Picture desktop_;
+  std::pair<int, int> pointer_;
+};
+
+// The knife as the game's cursor file draws it.
+struct Knife {
+  QImage image;
+  QPoint hotSpot;
+};
+
+Knife KnifeFile(const char* name) {
+  const std::string bytes = ReadFile(dataFolder / fs::u8path(name));
+  const auto picture = forms::DecodeCursorFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
+  return {picture->image, picture->hotSpot};
+}
+
+// Whether the compositor draws `knife` at the pointer: its opaque pixels are
+// on the screen, its hot spot at the pointer.
+bool ShowsKnife(const Picture& screen, std::pair<int, int> pointer, const Knife& knife) {
+  int opaque = 0, matching = 0;
+  for (int y = 0; y < knife.image.height(); ++y) {
+    for (int col = 0; col < knife.image.width(); ++col) {
+      const QRgb pixel = knife.image.pixel(col, y);
+      if (qAlpha(pixel) != 255) continue;
+      ++opaque;
+      const int sx = pointer.first - knife.hotSpot.x() + col;
+      const int sy = pointer.second - knife.hotSpot.y() + y;
+      if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
+      const Rgb seen = screen.at(sx, sy);
+      if (seen == Rgb{static_cast<std::uint8_t>(qRed(pixel)),
+                      static_cast<std::uint8_t>(qGreen(pixel)),
+                      static_cast<std::uint8_t>(qBlue(pixel))})
+        ++matching;
+    }
+  }
+  return opaque > 0 && matching == opaque;
+}
+
+bool IsDark(Rgb colour) { return colour.red + colour.green + colour.blue < 200; }
+
+// Runs of indexes where `dark` holds, merged across gaps up to `gap`.
+std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < static_cast<int>(dark.size()); ++i) {
+    if (!dark[i]) continue;
+    if (!runs.empty() && i - runs.back().second <= gap) {
+      runs.back().second = i;
+    } else {
+      runs.emplace_back(i, i);
+    }
+  }
+  return runs;
+}
+
+// The game in a program folder of its own, a Wayland client of `compositor`;
+// what it writes on standard error is kept.
+class Game {
+ public:
+  explicit Game(Compositor& compositor) : compositor_(compositor) {
+    fs::copy(programPath, folder_.path() / programPath.filename());
+    fs::copy(sdlCuesPath, folder_.path() / sdlCuesPath.filename());
+    for (const auto& entry : fs::directory_iterator(dataFolder))
+      fs::copy(entry.path(), folder_.path() / entry.path().filename());
+    const std::string program = (folder_.path() / programPath.filename()).string();
+    std::vector<std::string> environment = CurrentEnvironmentWithout(
+        {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER",
+         "QT_SCALE_FACTOR", "QT_WAYLAND_DECORATION", "QT_WAYLAND_DISABLE_WINDOWDECORATION"});
+    environment.insert(environment.end(), {std::string("WAYLAND_DISPLAY=") + kSocket,
+                                           "XDG_RUNTIME_DIR=" + compositor.runtime().string(),
+                                           "QT_QPA_PLATFORM=wayland", "SDL_AUDIODRIVER=dummy"});
+    program_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program,
+                                 errors().string()},
+        environment);
+    client_ = waitForMainWindow();
+  }
+
+  fs::path errors() const { return folder_.path() / "stderr.txt"; }
+  fs::path scoreFile() const { return folder_.path() / "SCORE.TXT"; }
+  ChildProcess& program() { return *program_; }
+  Rect client() const { return client_; }
+
+  void expectRunning() {
+    compositor_.expectRunning();
+    if (const auto status = program_->exitStatus())
+      throw std::runtime_error("the program " + DescribeWaitStatus(*status) +
+                               "; it said: " + ReadFile(errors()));
+  }
+
+  // The main window's client area, found by its status label; it may come
+  // back elsewhere after it was hidden.
+  std::optional<Rect> findClient() const {
+    const Picture screen = compositor_.screen();
+    auto isLabel = [&](int x, int y) { return screen.at(x, y) == kLabelBackground; };
+    // Its text is centred: its left and right columns are its background
+    // alone, top to bottom; the desktop may hold the colour elsewhere.
+    auto edge = [&](int x, int y) {
+      for (int down = 0; down < kLabelHeight; ++down)
+        if (!isLabel(x, y + down)) return false;
+      return !isLabel(x, y + kLabelHeight) && (y == 0 || !isLabel(x, y - 1));
+    };
+    for (int y = 1; y + kLabelHeight < screen.height; ++y) {
+      for (int x = 1; x + kLabelWidth < screen.width; ++x) {
+        if (isLabel(x, y) && !isLabel(x - 1, y) && !isLabel(x + kLabelWidth, y) && edge(x, y) &&
+            edge(x + kLabelWidth - 1, y))
+          return Rect{x - kLabelX, y - kLabelY, 324, 275};
+      }
+    }
+    return std::nullopt;
+  }
+
+  Rect waitForMainWindow() {
+    std::optional<Rect> found;
+    if (!PollUntil(30s, [&] {
+          expectRunning();
+          found = findClient();
+          return found.has_value();
+        })) {
+      const std::string shot = "wayland." + AskedCompositor() + ".no-window.png";
+      SavePng(compositor_.screen(), shot);
+      throw std::runtime_error("no game window within 30 s (the screen: " + shot +
+                               "); the game said: " + ReadFile(errors()));
+    }
+    client_ = *found;
+    return client_;
+  }
+
+  std::pair<int, int> board(int bx, int by) const {
+    return {client_.x + kBoardInsideX + bx, client_.y + kBoardInsideY + by};
+  }
+
+  // The whole window, Qt's title bar included, as it stands alone on the
+  // screen.
+  Rect window() const {
+    compositor_.parkPointer();
+    const auto area = compositor_.shownArea();
+    if (!area) throw std::runtime_error("no window on the screen");
+    return *area;
+  }
+
+  // Clicks top menu `top`, then its item `item` (separators not counted),
+  // found on the screen by their text; over an item with a submenu, the
+  // pointer rests there and the submenu's item `subitem` is clicked.
+  void choose(int top, int item, std::optional<int> subitem = std::nullopt) {
+    const Picture bar = compositor_.stillScreen();
+    // The menu bar is the strip above the client area.
+    constexpr int kMenuBar = 19;
+    std::vector<bool> dark(static_cast<size_t>(client_.width), false);
+    for (int y = client_.y - kMenuBar + 2; y < client_.y - 2; ++y)
+      for (int col = 0; col < client_.width; ++col)
+        dark[col] = dark[col] || IsDark(bar.at(client_.x + col, y));
+    const auto titles = Runs(dark, 8);
+    if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
+    const int titleX = client_.x + (titles[top].first + titles[top].second) / 2;
+    // The pointer is moved first: only the menu is new on the screen then.
+    compositor_.movePointer(titleX, client_.y - kMenuBar / 2);
+    const Picture before = compositor_.stillScreen();
+    // A busy compositor may miss the first click, or the first hover.
+    std::optional<Rect> popup;
+    for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+      compositor_.click(titleX, client_.y - kMenuBar / 2);
+      popup = waitForPopup(before);
+    }
+    if (!popup) throw std::runtime_error("the menu did not open");
+    const std::pair<int, int> at = itemOf(*popup, item);
+    if (!subitem) {
+      compositor_.click(at.first, at.second);
+      return;
+    }
+    const Picture open = compositor_.stillScreen();
+    std::optional<Rect> submenu;
+    for (int attempt = 0; attempt < 3 && !submenu; ++attempt) {
+      compositor_.movePointer(at.first + 4 * attempt, at.second);
+      // The submenu opens to the right of its item.
+      submenu = waitForPopup(open, popup->x + popup->width - 4);
+    }
+    if (!submenu) throw std::runtime_error("the submenu did not open");
+    const std::pair<int, int> subAt = itemOf(*submenu, *subitem);
+    compositor_.click(subAt.first, subAt.second);
+  }
+
+ private:
+  // What is new on the screen since `before`, right of `fromX`.
+  std::optional<Rect> waitForPopup(const Picture& before, int fromX = 0) const {
+    std::optional<Rect> popup;
+    PollUntil(5s, [&] {
+      std::this_thread::sleep_for(200ms);  // let it paint
+      const Picture now = compositor_.screen();
+      int left = now.width, top = now.height, right = -1, bottom = -1;
+      for (int y = client_.y; y < now.height; ++y) {
+        for (int col = fromX; col < now.width; ++col) {
+          if (!Differs(now.at(col, y), before.at(col, y))) continue;
+          left = std::min(left, col);
+          right = std::max(right, col);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+      if (right - left > 40 && bottom - top > 15)
+        popup = Rect{left, top, right - left + 1, bottom - top + 1};
+      return popup.has_value();
+    });
+    return popup;
+  }
+
+  std::pair<int, int> itemOf(Rect popup, int item) const {
+    const Picture now = compositor_.screen();
+    std::vector<bool> rows(static_cast<size_t>(popup.height), false);
+    for (int y = 3; y < popup.height - 3; ++y)
+      for (int col = 4; col < popup.width - 4; ++col)
+        rows[y] = rows[y] || IsDark(now.at(popup.x + col, popup.y + y));
+    const auto items = Runs(rows, 3);
+    if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
+    return {popup.x + popup.width / 3, popup.y + (items[item].first + items[item].second) / 2};
+  }
+
+  Compositor& compositor_;
+  TemporaryFolder folder_;
+  std::unique_ptr<ChildProcess> program_;
+  Rect client_;
+};
+
+std::optional<std::string> CompositorProblem() {
+  try {
+    Compositor compositor;
+  } catch (const CompositorUnavailable& why) {
+    return AskedCompositor() + " cannot start here: " + why.what();
+  }
+  return std::nullopt;
+}
+
+class Wayland : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::optional<std::string> problem = CompositorProblem();
+    if (problem) GTEST_SKIP() << "skipped: " << *problem;
+    compositor.emplace();
+    game.emplace(*compositor);
+  }
+  void TearDown() override {
+    if (!game) return;
+    if (HasFailure()) {
+      const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      SavePng(compositor->screen(), "wayland." + AskedCompositor() + "." + shot + ".png");
+    }
+    EXPECT_EQ(ReadFile(game->errors()), "") << "the game wrote on standard error";
+  }
+
+  // The knife is shown once the pointer rests at `at`.
+  bool KnifeAt(std::pair<int, int> at, const Knife& knife) {
+    compositor->movePointer(at.first, at.second);
+    return PollUntil(5s, [&] {
+      game->expectRunning();
+      return ShowsKnife(compositor->screen(), compositor->pointer(), knife);
+    });
+  }
+
+  // A busy compositor may miss a click on its title bar: it is clicked again.
+  void closeAndExpectCleanExit() {
+    Rect window;
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+      window = game->window();
+      compositor->click(window.x + window.width - kCloseX, window.y + kButtonY);
+      status = game->program().waitForExit(5s);
+    }
+    ASSERT_TRUE(status) << "the close button of the window " << Described(window)
+                        << " did not end the game";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+  }
+
+  std::optional<Compositor> compositor;
+  std::optional<Game> game;
+};
+
+TEST_F(Wayland, AWholeGameIsSavedAndTheKnifeStaysAfterTheBestScoreList) {
+  const Knife up = KnifeFile("包丁1.cur");
+  const Knife down = KnifeFile("包丁2.cur");
+  const auto onBoard = game->board(10, 40);
+  ASSERT_TRUE(KnifeAt(onBoard, up)) << "the knife does not show over the board";
+
+  PressKey(compositor->x(), XK_F5);
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    return !ShowsKnife(compositor->screen(), compositor->pointer(), up);
+  })) << "F5 showed no best-score list over the blocked board";
+  PressKey(compositor->x(), XK_Return);
+  EXPECT_TRUE(PollUntil(5s, [&] {
+    game->expectRunning();
+    return ShowsKnife(compositor->screen(), compositor->pointer(), up);
+  })) << "the knife did not come back once the list closed";
+
+  // The compositor gives the keyboard back to the window in its own time once
+  // the list has gone: F2 is pressed until the game starts.
+  const Picture idle = compositor->screen();
+  const Rect label{game->client().x + kLabelX, game->client().y + kLabelY, kLabelWidth,
+                   kLabelHeight};
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    game->expectRunning();
+    PressKey(compositor->x(), XK_F2);
+    std::this_thread::sleep_for(300ms);
+    return PixelsOf(compositor->screen(), label) != PixelsOf(idle, label);
+  })) << "F2 did not start a game";
+  // Presses during the countdown do nothing; the first during cutting cuts
+  // and turns the knife down. One cut there makes a score.
+  const auto cut = game->board(36, 40);
+  ASSERT_TRUE(PollUntil(15s, [&] {
+    game->expectRunning();
+    compositor->click(cut.first, cut.second);
+    std::this_thread::sleep_for(100ms);
+    return ShowsKnife(compositor->screen(), compositor->pointer(), down);
+  })) << "no cut was made";
+  const auto beyond = game->board(265, 40);
+  compositor->movePointer(beyond.first, beyond.second);
+  EXPECT_TRUE(PollUntil(10s, [&] {
+    return rules::ReadScoreFile(ReadFile(game->scoreFile())).values[0] != 0;
+  })) << "no best score was saved";
+  closeAndExpectCleanExit();
+}
+
+// The question comes through the ハイスコア submenu; Escape answers no and
+// the bests stay.
+TEST_F(Wayland, TheResetQuestionFromTheSubmenuKeepsTheBestsOnNo) {
+  const std::string before = ReadFile(game->scoreFile());
+  const Rect alone = game->window();
+  game->choose(0, 1, 1);  // ゲーム, ハイスコア, 初期化
+  ASSERT_TRUE(PollUntil(10s, [&] { return game->window() != alone; })) << "no question was asked";
+  PressKey(compositor->x(), XK_Escape);
+  ASSERT_TRUE(PollUntil(10s, [&] { return game->window() == alone; })) << "the question stayed";
+  EXPECT_EQ(ReadFile(game->scoreFile()), before);
+  closeAndExpectCleanExit();
+}
+
+// The main window hides while help or About shows, and comes back.
+TEST_F(Wayland, HelpAndAboutShowInPlaceOfTheMainWindowAndTheGameComesBack) {
+  const Knife up = KnifeFile("包丁1.cur");
+  PressKey(compositor->x(), XK_F1);
+  ASSERT_TRUE(PollUntil(10s, [&] { return !game->findClient(); })) << "F1 left the main window";
+  const Rect help = game->window();
+  compositor->click(help.x + help.width - kCloseX, help.y + kButtonY);
+  game->waitForMainWindow();
+  EXPECT_TRUE(KnifeAt(game->board(100, 40), up)) << "no knife after help";
+
+  game->choose(2, 1);  // About
+  ASSERT_TRUE(PollUntil(10s, [&] { return !game->findClient(); })) << "no About window";
+  PressKey(compositor->x(), XK_Return);
+  game->waitForMainWindow();
+  EXPECT_TRUE(KnifeAt(game->board(100, 40), up)) << "no knife after About";
+  closeAndExpectCleanExit();
+}
+
+// Qt's own title bar offers maximize and minimize on the fixed window: both
+// leave it as it was, and the game runs on.
+TEST_F(Wayland, NoTitleBarButtonEndsTheGame) {
+  const Rect window = game->window();
+  compositor->click(window.x + window.width - kMaximizeX, window.y + kButtonY);
+  std::this_thread::sleep_for(1s);  // the compositor's answer, and the window's
+  game->expectRunning();
+  ASSERT_TRUE(PollUntil(10s,
+                        [&] {
+                          game->expectRunning();
+                          const Rect now = game->window();
+                          return now.width == window.width && now.height == window.height;
+                        }))
+      << "after maximize the window is " << Described(game->window()) << ", was "
+      << Described(window);
+
+  const Rect normal = game->window();
+  compositor->click(normal.x + normal.width - kMinimizeX, normal.y + kButtonY);
+  std::this_thread::sleep_for(1s);
+  game->waitForMainWindow();
+  game->expectRunning();
+  closeAndExpectCleanExit();
+}
+
+}  // namespace
