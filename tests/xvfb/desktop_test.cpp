@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/cue_synth.h"
+#include "sound/pulse_cues_module.h"
 #include "sound_bursts.h"
 #include "sound_server.h"
 #include "tests/unit/test_support.h"
@@ -51,6 +52,7 @@ namespace fs = std::filesystem;
 
 const fs::path programPath = TESSAVOND_PROGRAM;
 const fs::path sdlCuesPath = TESSAVOND_SDL_CUES;
+const fs::path pulseCuesPath = TESSAVOND_PULSE_CUES;
 const fs::path dataFolder = TESSAVOND_DATA_DIR;
 
 constexpr std::string_view appTitle = "Vorzen!!Tessavond";
@@ -150,7 +152,9 @@ class Desktop {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
     fs::copy(programPath, folder_.path() / programPath.filename());
-    fs::copy(sdlCuesPath, folder_.path() / sdlCuesPath.filename());
+    for (const fs::path& module : {sdlCuesPath, pulseCuesPath}) {
+      fs::copy(module, folder_.path() / module.filename());
+    }
     for (const auto& entry : fs::directory_iterator(dataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     }
@@ -494,62 +498,92 @@ TEST_F(Focus, TheMainWindowHearsItsKeysOnceTheAboutWindowCloses) {
 // Cues a tenth of a second apart are one burst; "pp" has 40 ms of silence
 // inside.
 constexpr int burstGap = SoundServer::sampleRate / 10;
+// How far a heard cue's length may be from its own: a server that resamples
+// moves the quiet edges of a cue by a few samples. A break inside a cue
+// stretches it by far more.
+constexpr int lengthTolerance = SoundServer::sampleRate / 500;  // 2 ms
 
-constexpr std::array cueNames{"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+int OwnLength(const std::string& cue) {
+  return FindBursts(sound::SynthesizeCue(cue, SoundServer::sampleRate), burstGap).at(0).length;
+}
 
-// The cue whose built-in sound is nearest in length to `burst`.
-std::string CueOfLength(const Burst& burst) {
-  std::string nearest;
-  int distance = 0;
-  for (const char* cue : cueNames) {
-    const auto sound = sound::SynthesizeCue(cue, SoundServer::sampleRate);
-    const auto own = FindBursts(sound, burstGap);
-    const int off = std::abs(own.at(0).length - burst.length);
-    if (nearest.empty() || off < distance) {
-      nearest = cue;
-      distance = off;
+std::string InMilliseconds(int samples) {
+  return std::to_string(samples * 1000 / SoundServer::sampleRate) + " ms";
+}
+
+// Nothing when the server heard the cues played, each whole and in order;
+// otherwise every cue beside what was heard in its place: a cue missing, one
+// too many, or one longer or shorter than its own sound (silence inside it,
+// or cut short), which is what cues out of order look like too.
+std::string Mismatch(const std::vector<std::string>& played, const std::vector<Burst>& heard) {
+  bool differ = played.size() != heard.size();
+  std::ostringstream text;
+  for (size_t i = 0; i < std::max(played.size(), heard.size()); ++i) {
+    text << "\n  " << i + 1 << ". played ";
+    if (i < played.size()) {
+      text << played[i] << ", " << OwnLength(played[i]) << " samples";
+    } else {
+      text << "nothing";
+    }
+    text << "; heard ";
+    if (i >= heard.size()) {
+      text << "nothing";
+      continue;
+    }
+    text << heard[i].length << " samples at sample " << heard[i].start;
+    if (i >= played.size()) continue;
+    const int off = heard[i].length - OwnLength(played[i]);
+    if (std::abs(off) > lengthTolerance) {
+      differ = true;
+      text << (off > 0 ? ": STRETCHED by " : ": SHORTENED by ") << InMilliseconds(std::abs(off));
     }
   }
-  return nearest;
+  return differ ? "the cues played and heard:" + text.str() : "";
 }
 
-// Each burst's first sample and length, for a failure's message.
-std::string Described(const std::vector<std::int16_t>& recording) {
-  std::ostringstream text;
-  for (const Burst& burst : FindBursts(recording, burstGap))
-    text << burst.start << "+" << burst.length << " ";
-  return text.str();
-}
-
-class SoundServerTest : public DesktopTest {
+class SoundServerTest : public DesktopTest, public ::testing::WithParamInterface<SoundServerKind> {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
     if (IsSkipped()) return;
     try {
-      server.emplace(user);
+      server.emplace(user, GetParam());
       server->startRecording();
     } catch (const SoundServerUnavailable& why) {
-      GTEST_SKIP() << "no sound server: " << why.what();
+      GTEST_SKIP() << "skipped: " << NameOf(GetParam()) << " cannot run here: " << why.what();
     }
+  }
+
+  // The game plays through the server, not through SDL, as on a player's desktop.
+  std::vector<std::string> GameEnvironment() const {
+    std::vector<std::string> environment = server->clientEnvironment();
+    environment.emplace_back("SDL_AUDIODRIVER=");
+    return environment;
+  }
+
+  std::vector<Burst> Heard(bool includeUnfinished = false) const {
+    return FindBursts(server->recorded(), burstGap, includeUnfinished);
   }
 
   // Waits until the server has heard `count` cues in all, each ended.
   bool HeardCues(Desktop& desktop, size_t count) {
     return PollUntil(15s, [&] {
       desktop.expectRunning();
-      return FindBursts(server->recorded(), burstGap, false).size() >= count;
+      return Heard().size() >= count;
     });
   }
+
+  // The server, as a failure's cause where it lies there.
+  std::string ServerLog() const { return "\nthe sound server's log:\n" + server->log(); }
 
   UnprivilegedRun user;
   std::optional<SoundServer> server;
 };
 
-TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDeviceIsLetGo) {
-  std::vector<std::string> environment = server->clientEnvironment();
-  environment.emplace_back("SDL_AUDIODRIVER=pulseaudio");
-  Desktop desktop(1, 1024, 768, environment, &user);
+TEST_P(SoundServerTest, EveryCueOfAGameIsHeardWholeAndInOrderAlsoAfterTheConnectionIsLetGo) {
+  Desktop desktop(1, 1024, 768, GameEnvironment(), &user);
+  const pid_t pid = desktop.program().pid();
+  EXPECT_FALSE(Maps(pid, sound::kPulseCuesModuleName)) << "the player is loaded at start-up";
   std::vector<std::string> played;
   auto expectHeard = [&](std::initializer_list<const char*> cues) {
     played.insert(played.end(), cues.begin(), cues.end());
@@ -557,13 +591,17 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   };
 
   desktop.choose(1, 1);  // the daikon
-  ASSERT_TRUE(expectHeard({"kuru"})) << "the vegetable's cue was not heard";
+  ASSERT_TRUE(expectHeard({"kuru"})) << "the vegetable's cue was not heard" << ServerLog();
+  EXPECT_TRUE(Maps(pid, sound::kPulseCuesModuleName));
+  EXPECT_FALSE(PlaysSound(pid)) << "SDL plays, not the server";
   desktop.choose(0, 0);  // start: a jingle, then the countdown's four knocks
-  ASSERT_TRUE(expectHeard({"GameStart", "don", "don", "don", "don"})) << "no countdown heard";
+  ASSERT_TRUE(expectHeard({"GameStart", "don", "don", "don", "don"}))
+      << "no countdown heard; " << Mismatch(played, Heard(true));
   for (const int x : {60, 100, 140}) {
     const auto at = desktop.board(x, 40);
     Click(desktop.x(), at.first, at.second);
-    ASSERT_TRUE(expectHeard({"don"})) << "the cut at " << x << " was not heard";
+    ASSERT_TRUE(expectHeard({"don"}))
+        << "the cut at " << x << " was not heard; " << Mismatch(played, Heard(true));
   }
   const auto beyond = desktop.board(260, 40);  // the daikon's goal is at 230
   MovePointer(desktop.x(), beyond.first, beyond.second);
@@ -571,24 +609,46 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   ASSERT_TRUE(PollUntil(15s,
                         [&] {
                           const auto content = scores::ReadScoreFile(ReadFile(desktop.scoreFile()));
-                          if (FindBursts(server->recorded(), burstGap, false).size() >
-                              played.size())
-                            best = content.values[1];
+                          if (Heard().size() > played.size()) best = content.values[1];
                           return best.has_value();
                         }))
-      << "the game's result was not heard; heard " << Described(server->recorded());
+      << "the game's result was not heard; " << Mismatch(played, Heard(true));
   played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
-  // The player lets the device go after 5 s of silence; the next cue opens
-  // it again.
+  // The player lets the connection go after 5 s of silence; the next cue
+  // connects again.
   std::this_thread::sleep_for(7s);
   desktop.choose(1, 0);  // the onion
-  ASSERT_TRUE(expectHeard({"kuru"})) << "no cue was heard once the device had been let go";
-
-  std::vector<std::string> heard;
-  for (const Burst& burst : FindBursts(server->recorded(), burstGap)) {
-    heard.push_back(CueOfLength(burst));
-  }
-  EXPECT_EQ(heard, played) << Described(server->recorded());
+  ASSERT_TRUE(expectHeard({"kuru"}))
+      << "no cue was heard once the connection had been let go; " << Mismatch(played, Heard(true));
+  EXPECT_EQ(Mismatch(played, Heard()), "");
 }
+
+// The first cue finds no server and stays silent; the next one, once a
+// server runs, is heard, and so is the first after the server died in the
+// middle of a cue and started again.
+TEST_P(SoundServerTest, AServerThatStartsLateOrRestartsIsHeardFromTheNextCueOn) {
+  server->kill();
+  Desktop desktop(1, 1024, 768, GameEnvironment(), &user);
+  desktop.choose(1, 1);  // the daikon: its cue finds no server
+  std::this_thread::sleep_for(2s);
+  server->start();
+  server->startRecording();
+  desktop.choose(1, 0);  // the onion
+  ASSERT_TRUE(HeardCues(desktop, 1)) << "the server that started late was not heard" << ServerLog();
+  EXPECT_EQ(Mismatch({"kuru"}, Heard()), "");
+
+  desktop.choose(1, 1);
+  ASSERT_TRUE(PollUntil(10s, [&] { return Heard(true).size() == 2; })) << "the cue was not heard";
+  server->kill();
+  server->start();
+  server->startRecording();
+  desktop.choose(1, 0);
+  ASSERT_TRUE(HeardCues(desktop, 1)) << "the server that restarted was not heard" << ServerLog();
+  EXPECT_EQ(Mismatch({"kuru"}, Heard()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, SoundServerTest,
+                         ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire),
+                         [](const auto& kind) { return std::string(NameOf(kind.param)); });
 
 }  // namespace
