@@ -34,7 +34,8 @@ constexpr pa_sample_spec kCueSpec{PA_SAMPLE_S16NE, CueSounds::kSampleRate, 1};
 constexpr std::uint32_t kFrameBytes = sizeof(std::int16_t);
 // The latency the sink is asked for: 5 ms, the least PipeWire's pulse server
 // gives a stream; a press waits that long at most before its cue sounds.
-constexpr std::uint32_t kLatencyBytes = CueSounds::kSampleRate / 200 * kFrameBytes;
+constexpr std::uint32_t kMillisecondBytes = CueSounds::kSampleRate / 1000 * kFrameBytes;
+constexpr std::uint32_t kLatencyBytes = 5 * kMillisecondBytes;
 // The server asks for more data each time this much has been played (also of
 // the silence between cues), and the player reads the requests only on its
 // next cue: 20 of them a second.
@@ -69,8 +70,9 @@ bool PulseCuePlayer::play(const std::string& cue) {
   if (!stillConnected() && !connect()) return false;
   if (Clock::now() < lastCueEnds_ + kLongestLag && !cutOff()) return false;
   // A new stream's first sound has the sink rewind what it has mixed ahead,
-  // and a monitor loses that much of it: a moment of silence is lost instead.
-  static const std::vector<std::int16_t> lead(2 * kLatencyBytes / kFrameBytes);
+  // at most its latency, and a monitor loses that much of it: a moment of
+  // silence is lost instead.
+  static const std::vector<std::int16_t> lead((kLatencyBytes + kMillisecondBytes) / kFrameBytes);
   const bool fresh = lastCueEnds_ == Clock::time_point();
   if ((fresh && pa_stream_write(stream_, lead.data(), lead.size() * sizeof(std::int16_t), nullptr,
                                 0, PA_SEEK_RELATIVE_ON_READ) < 0) ||

@@ -32,6 +32,8 @@ const char* NameOf(SoundServerKind kind) {
   return kind == SoundServerKind::PulseAudio ? "PulseAudio" : "PipeWire";
 }
 
+void PrintTo(SoundServerKind kind, std::ostream* out) { *out << NameOf(kind); }
+
 SoundServer::SoundServer(const UnprivilegedRun& user, SoundServerKind kind, bool startNow)
     : user_(user), kind_(kind), log_(home_.path() / "server.log") {
   user_.giveAway(home_.path());
@@ -57,6 +59,8 @@ std::vector<std::string> SoundServer::clientEnvironment() const {
   return {"HOME=" + home_.path().string(), "XDG_RUNTIME_DIR=" + runtime_.path().string(),
           "PULSE_SERVER=unix:" + socket().string(), "PATH=/usr/bin:/bin"};
 }
+
+fs::path SoundServer::cookie() const { return home_.path() / ".config" / "pulse" / "cookie"; }
 
 std::unique_ptr<ChildProcess> SoundServer::run(const std::vector<std::string>& argv,
                                                const std::vector<std::string>& environment) const {

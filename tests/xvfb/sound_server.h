@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class SoundServerUnavailable : public std::runtime_error {
 enum class SoundServerKind { PulseAudio, PipeWire };
 
 const char* NameOf(SoundServerKind kind);
+// How a test's name shows the kind.
+void PrintTo(SoundServerKind kind, std::ostream* out);
 
 // A private sound server with one null sink, the default, run as `user` in
 // folders of its own: its socket is reachable only through them. What the
@@ -46,6 +49,8 @@ class SoundServer {
 
   // What a client of this server (run as the same user) needs.
   std::vector<std::string> clientEnvironment() const;
+  // What a client run as another user shows PulseAudio to be let in.
+  std::filesystem::path cookie() const;
 
   // Starts recording what the sink plays from now on, as raw mono 16-bit
   // samples, forgetting what was recorded before.
