@@ -221,12 +221,11 @@ Cutting CutAll(const Floor& game, const Floor& floor, const Floor& output, const
   const std::vector<const Floor*> programs{&game, &floor, &output, &onServer};
   std::vector<std::vector<ThreadUsage>> before;
   for (const Floor* program : programs) before.push_back(ReadThreadUsage(program->pid));
-  const int presses = Cut({game.window, floor.window, output.window, onServer.window},
-                          Clock::now() + kMeasured);
+  const int presses =
+      Cut({game.window, floor.window, output.window, onServer.window}, Clock::now() + kMeasured);
   std::vector<ThreadCosts> costs;
   for (std::size_t i = 0; i < programs.size(); ++i) {
-    costs.push_back(
-        CostsByRole(programs[i]->pid, before[i], ReadThreadUsage(programs[i]->pid)));
+    costs.push_back(CostsByRole(programs[i]->pid, before[i], ReadThreadUsage(programs[i]->pid)));
   }
   return {costs[0], costs[1], costs[2], costs[3], presses};
 }
@@ -361,7 +360,8 @@ struct CuttingFigures {
       threadCpuMs[role].push_back(CostOf(run.game, role).cpuMs);
       threadWakeUps[role].push_back(static_cast<double>(CostOf(run.game, role).wakeUps));
       onServerThreadCpuMs[role].push_back(CostOf(run.onServer, role).cpuMs);
-      onServerThreadWakeUps[role].push_back(static_cast<double>(CostOf(run.onServer, role).wakeUps));
+      onServerThreadWakeUps[role].push_back(
+          static_cast<double>(CostOf(run.onServer, role).wakeUps));
     }
   }
 
@@ -374,8 +374,8 @@ struct CuttingFigures {
   // the main thread. What its sound costs in wake-ups is what it wakes beyond
   // the game on the dummy driver does without that one's SDL audio thread.
   static double AudioWakeUps(const Cutting& run) {
-    const double dummyWithoutAudio = static_cast<double>(Total(run.game).wakeUps -
-                                                         CostOf(run.game, Role::Audio).wakeUps);
+    const double dummyWithoutAudio =
+        static_cast<double>(Total(run.game).wakeUps - CostOf(run.game, Role::Audio).wakeUps);
     return std::max(0.0, static_cast<double>(Total(run.onServer).wakeUps) - dummyWithoutAudio);
   }
 };
@@ -412,8 +412,7 @@ std::string DescribeRun(int run, const GameRun& gameRun) {
          DescribeThreads(cutting.game) + "; floor " + DescribeThreads(cutting.floor) +
          "; floor doing the game's output " + DescribeThreads(cutting.output) +
          "; game on PulseAudio " + DescribeThreads(cutting.onServer) + "; " +
-         std::to_string(cutting.presses) + " presses" +
-         "; game above the floor " +
+         std::to_string(cutting.presses) + " presses" + "; game above the floor " +
          Milliseconds(Total(cutting.game).cpuMs - Total(cutting.floor).cpuMs) + "\n";
 }
 
@@ -441,16 +440,18 @@ void PrintCuttingRows(const CuttingFigures& figures, int runs) {
             VerdictOf(Median(figures.gameAboveOutputMs) <= kCuttingCpuAboveOutputMs)});
   PrintRow({"cutting 10 s, Xvfb, PulseAudio: game CPU" + of,
             CpuOfCutting(Median(figures.onServerCpuMs)), "", Row::Verdict::Info});
-  PrintRow({"cutting 10 s, Xvfb: game CPU on PulseAudio above the game on the dummy driver, "
-            "both at once" +
-                differences,
-            DescribeDifference(figures.onServerAboveDummyMs), "<= + 0.3 % of a core",
-            VerdictOf(Median(figures.onServerAboveDummyMs) <= kCuttingCpuOnServerMs)});
-  PrintRow({"cutting 10 s, PulseAudio: the sound's wake-ups per cue (beyond the dummy-driver "
-            "game's without its SDL thread)" +
-                of,
-            Fixed(Median(figures.audioWakeUpsPerCue), 2), "<= 5",
-            VerdictOf(Median(figures.audioWakeUpsPerCue) <= kMostAudioWakeUpsPerCue)});
+  PrintRow(
+      {"cutting 10 s, Xvfb: game CPU on PulseAudio above the game on the dummy driver, "
+       "both at once" +
+           differences,
+       DescribeDifference(figures.onServerAboveDummyMs), "<= + 0.3 % of a core",
+       VerdictOf(Median(figures.onServerAboveDummyMs) <= kCuttingCpuOnServerMs)});
+  PrintRow(
+      {"cutting 10 s, PulseAudio: the sound's wake-ups per cue (beyond the dummy-driver "
+       "game's without its SDL thread)" +
+           of,
+       Fixed(Median(figures.audioWakeUpsPerCue), 2), "<= 5",
+       VerdictOf(Median(figures.audioWakeUpsPerCue) <= kMostAudioWakeUpsPerCue)});
   std::string byThread;
   for (const Role role : kRoles) {
     if (!byThread.empty()) byThread += "; ";

@@ -13,8 +13,8 @@
 
 #include <X11/keysym.h>
 #include <pulse/error.h>
-#include <sys/wait.h>
 #include <pulse/simple.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,9 +33,9 @@
 #include "measured_process.h"
 #include "process_usage.h"
 #include "report.h"
+#include "sound/pulse_cues_module.h"
 #include "statistics.h"
 #include "tests/unit/test_support.h"
-#include "sound/pulse_cues_module.h"
 #include "tests/xvfb/child_process.h"
 #include "tests/xvfb/poll_until.h"
 #include "tests/xvfb/sound_bursts.h"
@@ -262,8 +262,8 @@ class RawPresses {
   static Clock::time_point OnThisClock(Time serverMilliseconds) {
     const auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
-    const auto behind = static_cast<std::uint32_t>(now.count()) -
-                        static_cast<std::uint32_t>(serverMilliseconds);
+    const auto behind =
+        static_cast<std::uint32_t>(now.count()) - static_cast<std::uint32_t>(serverMilliseconds);
     return Clock::time_point(now - std::chrono::milliseconds(behind));
   }
 
@@ -396,7 +396,8 @@ void Run(const std::string& game, int presses) {
   const Watched watched{x.get(), window, sound, monitor, raw};
   std::vector<Press> measured;
   // A round has one press of each kind.
-  for (int rounds = presses; rounds > 0; rounds -= kRoundsPerGame) PlayGame(watched, rounds, measured);
+  for (int rounds = presses; rounds > 0; rounds -= kRoundsPerGame)
+    PlayGame(watched, rounds, measured);
   const long long wakeUps = IdleWakeUps(program.pid(), sound);
   RequestClose(x.get(), window);
   program.waitForEnd(10s);

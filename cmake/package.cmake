@@ -30,16 +30,16 @@ is a cut, from the start line to the goal line, within twenty seconds. Every
 slice is rated against the vegetable's ideal width; the best score of each
 vegetable is kept for each player. The game speaks Japanese.")
 # The window needs Qt's X11 platform plugin and the Japanese face. CPack's own
-# dpkg-shlibdeps would make every library the SDL player module links a
-# dependency, but the game opens the module on its first cue and plays on
-# silently without it: package_dependencies.cmake asks dpkg-shlibdeps for
-# what the program links as Depends and for what the module adds as
-# Recommends.
+# dpkg-shlibdeps would make every library the player modules link a
+# dependency, but the game opens them on its first cue and plays on without
+# them (through SDL alone, or silently): package_dependencies.cmake asks
+# dpkg-shlibdeps for what the program links as Depends and for what the
+# modules add as Recommends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(TESSAVOND_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package_dependencies.cmake CONTENT "
 set(program \"$<TARGET_FILE:tessavond>\")
-set(module \"$<TARGET_FILE:tessavond_sdl_cues>\")
+set(modules \"$<TARGET_FILE:tessavond_sdl_cues>\" \"$<TARGET_FILE:tessavond_pulse_cues>\")
 set(work \"${PROJECT_BINARY_DIR}/package-dependencies\")
 set(named_depends \"${TESSAVOND_DEPENDS}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/package_dependencies.cmake\")

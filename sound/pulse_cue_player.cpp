@@ -69,21 +69,22 @@ bool PulseCuePlayer::play(const std::string& cue) {
   const std::vector<std::int16_t>& samples = sounds_.of(cue);
   if (!stillConnected() && !connect()) return false;
   if (Clock::now() < lastCueEnds_ + kLongestLag && !cutOff()) return false;
-  // A new stream's first sound has the sink rewind what it has mixed ahead,
-  // at most its latency, and a monitor loses that much of it: a moment of
-  // silence is lost instead.
+  // A sound that comes after the stream ran dry (PulseAudio's streams run
+  // dry between cues, whether they stop or play on) has the sink rewind
+  // what it has mixed ahead, at most its latency, so as to be heard at
+  // once; the sink's monitor (a recording, a visualiser) loses that much of
+  // what follows. A moment of silence before each cue is lost instead.
   static const std::vector<std::int16_t> lead((kLatencyBytes + kMillisecondBytes) / kFrameBytes);
-  const bool fresh = lastCueEnds_ == Clock::time_point();
-  if ((fresh && pa_stream_write(stream_, lead.data(), lead.size() * sizeof(std::int16_t), nullptr,
-                                0, PA_SEEK_RELATIVE_ON_READ) < 0) ||
+  if (pa_stream_write(stream_, lead.data(), lead.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE_ON_READ) < 0 ||
       pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
-                      fresh ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0) {
+                      PA_SEEK_RELATIVE) < 0) {
     releaseServer();
     return false;
   }
-  lastCueEnds_ = Clock::now() + std::chrono::microseconds(std::int64_t{1'000'000} *
-                                                           static_cast<std::int64_t>(samples.size()) /
-                                                           kSampleRate);
+  lastCueEnds_ = Clock::now() +
+                 std::chrono::microseconds(std::int64_t{1'000'000} *
+                                           static_cast<std::int64_t>(samples.size()) / kSampleRate);
   send();
   return true;
 }
@@ -137,7 +138,8 @@ bool PulseCuePlayer::connect() {
   context_ = pa_context_new(pa_mainloop_get_api(loop_), "Vorzen!!Tessavond");
   // Without a server the connection fails here, before any waiting: no
   // socket, or nobody behind it. The client library must not start one.
-  if (context_ == nullptr || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+  if (context_ == nullptr ||
+      pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     releaseServer();
     return false;
   }
@@ -176,10 +178,11 @@ void PulseCuePlayer::send() {
 bool PulseCuePlayer::runUntil(const std::function<bool()>& done, std::chrono::microseconds most) {
   const auto deadline = Clock::now() + most;
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
     const int timeout = left > 0us ? static_cast<int>(left.count()) : 0;
-    if (pa_mainloop_prepare(loop_, timeout) < 0 ||
-        pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
+    if (pa_mainloop_prepare(loop_, timeout) < 0 || pa_mainloop_poll(loop_) < 0 ||
+        pa_mainloop_dispatch(loop_) < 0) {
       return false;
     }
     if (left <= 0us) return done();

@@ -115,6 +115,15 @@ void SoundServer::startPipeWire() {
     if (!Runs({"sh", "-c", std::string("command -v ") + program}))
       throw SoundServerUnavailable(std::string(program) + " is not installed");
   }
+  // Without realtime scheduling, which a desktop's PipeWire gets and this
+  // machine may not grant, a graph cycle of a few milliseconds misses its
+  // turn on a busy machine and puts silence into what the sink plays: the
+  // graph runs no faster than every 1024 frames here.
+  const fs::path settings = home_.path() / ".config" / "pipewire" / "pipewire.conf.d";
+  fs::create_directories(settings);
+  std::ofstream(settings / "tessavond.conf")
+      << "context.properties = { default.clock.min-quantum = 1024 }\n";
+  user_.giveAway(home_.path() / ".config");
   processes_.push_back(run({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                             "--address=unix:path=" + (runtime_.path() / "bus").string()},
                            serverEnvironment()));
