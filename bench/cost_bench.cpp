@@ -220,10 +220,12 @@ struct Cutting {
 Cutting CutAll(const Floor& game, const Floor& floor, const Floor& output, const Floor& onServer) {
   const std::vector<const Floor*> programs{&game, &floor, &output, &onServer};
   std::vector<std::vector<ThreadUsage>> before;
+  before.reserve(programs.size());
   for (const Floor* program : programs) before.push_back(ReadThreadUsage(program->pid));
   const int presses =
       Cut({game.window, floor.window, output.window, onServer.window}, Clock::now() + kMeasured);
   std::vector<ThreadCosts> costs;
+  costs.reserve(programs.size());
   for (std::size_t i = 0; i < programs.size(); ++i) {
     costs.push_back(CostsByRole(programs[i]->pid, before[i], ReadThreadUsage(programs[i]->pid)));
   }

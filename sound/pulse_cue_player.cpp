@@ -21,6 +21,7 @@ constexpr auto kConnectTimeout = 250ms;
 // they are a few bytes in one message; over the socket (PipeWire) a second
 // of sound is 88 KB.
 constexpr auto kSendTimeout = 2ms;
+constexpr auto kLongestStart = 20ms;
 // How much later than written a cue may end: the sink's latency, and a
 // server that started it late. Until then the next cue cuts it off.
 constexpr auto kLongestLag = 200ms;
@@ -166,7 +167,27 @@ bool PulseCuePlayer::connect() {
     releaseServer();
     return false;
   }
+  startPlaying();
   return true;
+}
+
+// A new stream's first sound has PulseAudio rewind all its sink has mixed
+// ahead (about 10 ms with a null sink), a later one no more than the sink's
+// latency: the stream starts on a moment of silence, so that the cue is a
+// later sound. Not waited for long: a server that says nothing of the start
+// (or is slow to) costs the cue no more than that.
+void PulseCuePlayer::startPlaying() {
+  started_ = false;
+  pa_stream_set_started_callback(
+      stream_,
+      [](pa_stream*, void* player) { static_cast<PulseCuePlayer*>(player)->started_ = true; },
+      this);
+  static const std::vector<std::int16_t> silence(kLatencyBytes / kFrameBytes);
+  if (pa_stream_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE_ON_READ) == 0) {
+    runUntil([this] { return started_; }, kLongestStart);
+  }
+  pa_stream_set_started_callback(stream_, nullptr, nullptr);
 }
 
 // The cue leaves for the server now, not on the next one; the server's

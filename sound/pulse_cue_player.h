@@ -38,6 +38,7 @@ class PulseCuePlayer final : public ServerCuePlayer {
  private:
   bool stillConnected();
   bool connect();
+  void startPlaying();
   bool cutOff();
   void send();
   // Runs the connection until `done` holds; false when `most` passed first
@@ -49,6 +50,7 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   std::chrono::steady_clock::time_point lastCueEnds_;
+  bool started_ = false;
 };
 
 }  // namespace sound
