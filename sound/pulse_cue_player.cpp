@@ -31,7 +31,7 @@ constexpr auto kLongestLag = 200ms;
 // answer to a flush.
 constexpr auto kMostReading = 5ms;
 
-constexpr pa_sample_spec kCueSpec{PA_SAMPLE_S16NE, CueSounds::kSampleRate, 1};
+constexpr pa_sample_spec kCueFormat{PA_SAMPLE_S16NE, CueSounds::kSampleRate, 1};
 constexpr std::uint32_t kFrameBytes = sizeof(std::int16_t);
 // The latency the sink is asked for: 5 ms, the least PipeWire's pulse server
 // gives a stream; a press waits that long at most before its cue sounds.
@@ -151,7 +151,7 @@ bool PulseCuePlayer::connect() {
       },
       kConnectTimeout);
   if (contextReady && pa_context_get_state(context_) == PA_CONTEXT_READY) {
-    stream_ = pa_stream_new(context_, "cues", &kCueSpec, nullptr);
+    stream_ = pa_stream_new(context_, "cues", &kCueFormat, nullptr);
   }
   const pa_buffer_attr buffer = CueBuffer();
   if (stream_ == nullptr ||
