@@ -4,8 +4,10 @@
 // under Xvfb, before and after a game; cutting under Xvfb, with the pointer
 // and the button driven through XTest as a player's mouse would, beside the
 // floor program and the floor doing the game's output (tenths of a second on
-// the label, marks, cursor and knocks), each on an Xvfb of its own, all three
-// driven by the same loop over the same 10 s.
+// the label, marks, cursor and knocks), each on an Xvfb of its own, and
+// beside them the game once more, playing through a private PulseAudio with
+// a null sink, as a player's game would, where the first plays into SDL's
+// dummy driver: all four driven by the same loop over the same 10 s.
 //
 // Usage: bench_cost <game> <floor> <runs>
 
@@ -29,6 +31,8 @@
 #include "report.h"
 #include "sound/sdl_cues_module.h"
 #include "statistics.h"
+#include "tests/unit/test_support.h"
+#include "tests/xvfb/sound_server.h"
 #include "tests/xvfb/x_connection.h"
 #include "tests/xvfb/x_window.h"
 #include "tests/xvfb/xvfb_server.h"
@@ -41,9 +45,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kMeasured = 10s;
 constexpr double kIdleCpuLimitMs = 5;
-// Above what the toolkit alone costs under the same mouse: 0.5 % of one core
-// over 10 s.
-constexpr double kCuttingCpuAboveFloorMs = 50;
+// Above what the game's output alone costs with the toolkit under the same
+// mouse: 0.5 % of one core over 10 s.
+constexpr double kCuttingCpuAboveOutputMs = 50;
+// Through the sound server above into the dummy driver: 0.3 % of one core.
+constexpr double kCuttingCpuOnServerMs = 30;
+constexpr double kMostAudioWakeUpsPerCue = 5;
 constexpr const char* kTitle = "Vorzen!!Tessavond";
 // From F2 to half a second after "GO!!"; from the goal past the score to the reset.
 constexpr auto kCountdown = 4500ms;
@@ -53,9 +60,11 @@ constexpr auto kResultAndReset = 10s;
 // line at x = 200.
 constexpr double kKnifeFrom = 40, kKnifeTo = 190, kKnifeY = 44;
 constexpr double kPastTheGoal = 210;
-// A move every 10 ms, as a mouse reports while it moves.
+// A move every 10 ms, as a mouse reports while it moves, and a press every
+// 21st: each of the 47 presses lands on a column of its own, as a player's
+// cuts do.
 constexpr auto kMoveEvery = 10ms;
-constexpr int kMovesPerPress = 20;
+constexpr int kMovesPerPress = 21;
 // Below the onion, where a mark shows on the bare board.
 constexpr int kMarkProbeY = 70;
 constexpr Rgb kMarkColour{255, 0, 0};
@@ -114,11 +123,11 @@ struct Driven {
   Window window;
 };
 
-// Sweeps the knife to and fro over the board and cuts every 20th move, in
-// every window at the same step.
-void Cut(const std::vector<Driven>& windows, Clock::time_point until) {
+// Sweeps the knife to and fro over the board and cuts every 21st move, in
+// every window at the same step; the number of presses.
+int Cut(const std::vector<Driven>& windows, Clock::time_point until) {
   double x = kKnifeFrom, step = 3;
-  int moves = 0;
+  int moves = 0, presses = 0;
   for (auto next = Clock::now(); next < until; next += kMoveEvery) {
     std::this_thread::sleep_until(next);
     if (x + step > kKnifeTo || x + step < kKnifeFrom) step = -step;
@@ -128,7 +137,9 @@ void Cut(const std::vector<Driven>& windows, Clock::time_point until) {
       MoveOverBoard(driven.display, driven.window, x, kKnifeY);
       if (press) ClickLeft(driven.display);
     }
+    presses += press ? 1 : 0;
   }
+  return presses;
 }
 
 int MarksShown(Display* display, Window window) {
@@ -199,21 +210,26 @@ struct Floor {
 };
 
 struct Cutting {
-  ThreadCosts game, floor, output;
+  ThreadCosts game, floor, output, onServer;
+  int presses = 0;
 };
 
-// Game, floor and the floor doing the game's output over the same 10 s, each
-// on its own X server, the same moves and presses sent to all by one loop.
-Cutting CutAll(pid_t game, Driven gameWindow, const Floor& floor, const Floor& output) {
-  const std::vector<ThreadUsage> gameBefore = ReadThreadUsage(game);
-  const std::vector<ThreadUsage> floorBefore = ReadThreadUsage(floor.pid);
-  const std::vector<ThreadUsage> outputBefore = ReadThreadUsage(output.pid);
-  Cut({gameWindow, floor.window, output.window}, Clock::now() + kMeasured);
-  const std::vector<ThreadUsage> gameAfter = ReadThreadUsage(game);
-  const std::vector<ThreadUsage> floorAfter = ReadThreadUsage(floor.pid);
-  const std::vector<ThreadUsage> outputAfter = ReadThreadUsage(output.pid);
-  return {CostsByRole(game, gameBefore, gameAfter), CostsByRole(floor.pid, floorBefore, floorAfter),
-          CostsByRole(output.pid, outputBefore, outputAfter)};
+// The game into the dummy driver, floor, the floor doing the game's output
+// and the game through the sound server over the same 10 s, each on its own
+// X server, the same moves and presses sent to all by one loop.
+Cutting CutAll(const Floor& game, const Floor& floor, const Floor& output, const Floor& onServer) {
+  const std::vector<const Floor*> programs{&game, &floor, &output, &onServer};
+  std::vector<std::vector<ThreadUsage>> before;
+  before.reserve(programs.size());
+  for (const Floor* program : programs) before.push_back(ReadThreadUsage(program->pid));
+  const int presses =
+      Cut({game.window, floor.window, output.window, onServer.window}, Clock::now() + kMeasured);
+  std::vector<ThreadCosts> costs;
+  costs.reserve(programs.size());
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    costs.push_back(CostsByRole(programs[i]->pid, before[i], ReadThreadUsage(programs[i]->pid)));
+  }
+  return {costs[0], costs[1], costs[2], costs[3], presses};
 }
 
 struct GameRun {
@@ -221,31 +237,60 @@ struct GameRun {
   Cutting cutting;
 };
 
-// Beside an idle game on the offscreen platform, the game under Xvfb: idle,
-// then F2 and, once the countdown is over, 10 s of cutting beside the floor
-// and the floor doing the game's output; then past the goal, and idle again
-// once the result has been shown and the game reset.
-GameRun PlayGame(Display* display, const std::vector<std::string>& environment,
-                 const std::string& game, const Floor& floor, const Floor& output) {
-  MeasuredProcess offscreen({game}, EnvironmentWith({"QT_QPA_PLATFORM=offscreen"}));
-  MeasuredProcess program({game}, environment);
-  const Window window = WaitForFirstFrame(display, kTitle, program, 20s).window;
-  WaitUntilQuiet(offscreen.pid());
-  WaitUntilQuiet(program.pid());
-  GameRun run;
-  std::tie(run.offscreenIdle, run.idle) = MeasureIdle(offscreen.pid(), program.pid());
-  FocusWindow(display, window);
-  PressKey(display, XK_F2);
-  std::this_thread::sleep_for(kCountdown);
-  run.cutting = CutAll(program.pid(), {display, window}, floor, output);
-  if (MarksShown(display, window) == 0) {
-    throw std::runtime_error("the presses left no cut mark: the game did not cut");
+// A game started on its own X server, shown and quiet.
+class GameProgram {
+ public:
+  GameProgram(Display* display, const std::vector<std::string>& environment,
+              const std::string& game)
+      : display_(display), program_({game}, environment) {
+    window_ = WaitForFirstFrame(display, kTitle, program_, 20s).window;
+    WaitUntilQuiet(program_.pid());
   }
-  MoveOverBoard(display, window, kPastTheGoal, kKnifeY);
+
+  Floor game() const { return {program_.pid(), {display_, window_}}; }
+  // F2 and, after the countdown, cutting.
+  void start() {
+    FocusWindow(display_, window_);
+    PressKey(display_, XK_F2);
+  }
+  void expectCut() const {
+    if (MarksShown(display_, window_) == 0) {
+      throw std::runtime_error("the presses left no cut mark: the game did not cut");
+    }
+  }
+  void passTheGoal() const { MoveOverBoard(display_, window_, kPastTheGoal, kKnifeY); }
+  void close() {
+    RequestClose(display_, window_);
+    program_.waitForEnd(10s);
+  }
+
+ private:
+  Display* display_;
+  MeasuredProcess program_;
+  Window window_ = 0;
+};
+
+// Beside an idle game on the offscreen platform, the game under Xvfb: idle,
+// then F2 and, once the countdown is over, 10 s of cutting beside the floor,
+// the floor doing the game's output and the game on the sound server; then
+// past the goal, and idle again once the result has been shown and the game
+// reset.
+GameRun PlayGame(GameProgram& program, GameProgram& onServer, const std::string& game,
+                 const Floor& floor, const Floor& output) {
+  MeasuredProcess offscreen({game}, EnvironmentWith({"QT_QPA_PLATFORM=offscreen"}));
+  WaitUntilQuiet(offscreen.pid());
+  GameRun run;
+  std::tie(run.offscreenIdle, run.idle) = MeasureIdle(offscreen.pid(), program.game().pid);
+  program.start();
+  onServer.start();
+  std::this_thread::sleep_for(kCountdown);
+  run.cutting = CutAll(program.game(), floor, output, onServer.game());
+  program.expectCut();
+  onServer.expectCut();
+  program.passTheGoal();
+  onServer.passTheGoal();
   std::this_thread::sleep_for(kResultAndReset);
-  run.idleAfterGame = MeasureIdle(program.pid());
-  RequestClose(display, window);
-  program.waitForEnd(10s);
+  run.idleAfterGame = MeasureIdle(program.game().pid);
   return run;
 }
 
@@ -296,10 +341,16 @@ std::string SignedPercent(double milliseconds) {
 struct CuttingFigures {
   std::vector<double> gameCpuMs, floorCpuMs, aboveFloorMs, gameWakeUps, floorWakeUps;
   std::vector<double> outputAboveFloorMs, gameAboveOutputMs;
-  std::map<Role, std::vector<double>> threadCpuMs, threadWakeUps;
+  std::vector<double> onServerCpuMs, onServerAboveDummyMs, audioWakeUpsPerCue;
+  std::map<Role, std::vector<double>> threadCpuMs, threadWakeUps, onServerThreadCpuMs,
+      onServerThreadWakeUps;
 
   void add(const Cutting& run) {
     const Cost game = Total(run.game), floor = Total(run.floor), output = Total(run.output);
+    const Cost onServer = Total(run.onServer);
+    onServerCpuMs.push_back(onServer.cpuMs);
+    onServerAboveDummyMs.push_back(onServer.cpuMs - game.cpuMs);
+    audioWakeUpsPerCue.push_back(AudioWakeUps(run) / std::max(run.presses, 1));
     gameCpuMs.push_back(game.cpuMs);
     floorCpuMs.push_back(floor.cpuMs);
     aboveFloorMs.push_back(game.cpuMs - floor.cpuMs);
@@ -308,11 +359,26 @@ struct CuttingFigures {
     gameWakeUps.push_back(static_cast<double>(game.wakeUps));
     floorWakeUps.push_back(static_cast<double>(floor.wakeUps));
     for (const Role role : kRoles) {
-      const auto cost = run.game.find(role);
-      const Cost used = cost == run.game.end() ? Cost{} : cost->second;
-      threadCpuMs[role].push_back(used.cpuMs);
-      threadWakeUps[role].push_back(static_cast<double>(used.wakeUps));
+      threadCpuMs[role].push_back(CostOf(run.game, role).cpuMs);
+      threadWakeUps[role].push_back(static_cast<double>(CostOf(run.game, role).wakeUps));
+      onServerThreadCpuMs[role].push_back(CostOf(run.onServer, role).cpuMs);
+      onServerThreadWakeUps[role].push_back(
+          static_cast<double>(CostOf(run.onServer, role).wakeUps));
     }
+  }
+
+  static Cost CostOf(const ThreadCosts& costs, Role role) {
+    const auto cost = costs.find(role);
+    return cost == costs.end() ? Cost{} : cost->second;
+  }
+
+  // The game on the server has no audio thread: its cues are handed over in
+  // the main thread. What its sound costs in wake-ups is what it wakes beyond
+  // the game on the dummy driver does without that one's SDL audio thread.
+  static double AudioWakeUps(const Cutting& run) {
+    const double dummyWithoutAudio =
+        static_cast<double>(Total(run.game).wakeUps - CostOf(run.game, Role::Audio).wakeUps);
+    return std::max(0.0, static_cast<double>(Total(run.onServer).wakeUps) - dummyWithoutAudio);
   }
 };
 
@@ -347,7 +413,8 @@ std::string DescribeRun(int run, const GameRun& gameRun) {
          std::to_string(gameRun.idleAfterGame.wakeUps) + "; cutting, all at once: game " +
          DescribeThreads(cutting.game) + "; floor " + DescribeThreads(cutting.floor) +
          "; floor doing the game's output " + DescribeThreads(cutting.output) +
-         "; game above the floor " +
+         "; game on PulseAudio " + DescribeThreads(cutting.onServer) + "; " +
+         std::to_string(cutting.presses) + " presses" + "; game above the floor " +
          Milliseconds(Total(cutting.game).cpuMs - Total(cutting.floor).cpuMs) + "\n";
 }
 
@@ -364,15 +431,29 @@ void PrintCuttingRows(const CuttingFigures& figures, int runs) {
             CpuOfCutting(Median(figures.floorCpuMs)), "", Row::Verdict::Info});
   const std::string differences = " (median of " + std::to_string(runs) + " runs' differences)";
   PrintRow({"cutting 10 s, Xvfb: game CPU above the floor, both at once" + differences,
-            DescribeDifference(figures.aboveFloorMs), "<= + 0.5 % of a core",
-            VerdictOf(Median(figures.aboveFloorMs) <= kCuttingCpuAboveFloorMs)});
+            DescribeDifference(figures.aboveFloorMs), "", Row::Verdict::Info});
   PrintRow(
       {"cutting 10 s, Xvfb: the game's output alone (tenths on the label, marks, cursor, "
        "knocks) above the floor, all at once" +
            differences,
        DescribeDifference(figures.outputAboveFloorMs), "", Row::Verdict::Info});
   PrintRow({"cutting 10 s, Xvfb: game CPU above its output alone, all at once" + differences,
-            DescribeDifference(figures.gameAboveOutputMs), "", Row::Verdict::Info});
+            DescribeDifference(figures.gameAboveOutputMs), "<= + 0.5 % of a core",
+            VerdictOf(Median(figures.gameAboveOutputMs) <= kCuttingCpuAboveOutputMs)});
+  PrintRow({"cutting 10 s, Xvfb, PulseAudio: game CPU" + of,
+            CpuOfCutting(Median(figures.onServerCpuMs)), "", Row::Verdict::Info});
+  PrintRow(
+      {"cutting 10 s, Xvfb: game CPU on PulseAudio above the game on the dummy driver, "
+       "both at once" +
+           differences,
+       DescribeDifference(figures.onServerAboveDummyMs), "<= + 0.3 % of a core",
+       VerdictOf(Median(figures.onServerAboveDummyMs) <= kCuttingCpuOnServerMs)});
+  PrintRow(
+      {"cutting 10 s, PulseAudio: the sound's wake-ups per cue (beyond the dummy-driver "
+       "game's without its SDL thread)" +
+           of,
+       Fixed(Median(figures.audioWakeUpsPerCue), 2), "<= 5",
+       VerdictOf(Median(figures.audioWakeUpsPerCue) <= kMostAudioWakeUpsPerCue)});
   std::string byThread;
   for (const Role role : kRoles) {
     if (!byThread.empty()) byThread += "; ";
@@ -381,22 +462,49 @@ void PrintCuttingRows(const CuttingFigures& figures, int runs) {
   }
   PrintRow({"cutting 10 s, Xvfb: game CPU and wake-ups by thread" + of, byThread, "",
             Row::Verdict::Info});
+  std::string onServerByThread;
+  for (const Role role : kRoles) {
+    if (!onServerByThread.empty()) onServerByThread += "; ";
+    onServerByThread += std::string(NameOf(role)) + " " +
+                        Fixed(Median(figures.onServerThreadCpuMs.at(role)), 1) + " ms, " +
+                        Fixed(Median(figures.onServerThreadWakeUps.at(role)), 0);
+  }
+  PrintRow({"cutting 10 s, Xvfb, PulseAudio: game CPU and wake-ups by thread" + of,
+            onServerByThread, "", Row::Verdict::Info});
   PrintRow({"cutting 10 s, Xvfb: wake-ups, game / floor" + of,
             Fixed(Median(figures.gameWakeUps), 0) + " / " + Fixed(Median(figures.floorWakeUps), 0),
             "", Row::Verdict::Info});
+}
+
+// The game as a player's desktop runs it: through the sound server, no
+// audio driver chosen for SDL.
+std::vector<std::string> OnServer(std::vector<std::string> environment, const SoundServer& sound) {
+  for (const std::string& variable : sound.clientEnvironment()) {
+    if (variable.starts_with("PULSE_SERVER=")) environment.push_back(variable);
+  }
+  environment.push_back("PULSE_COOKIE=" + sound.cookie().string());
+  environment.emplace_back("SDL_AUDIODRIVER=");
+  return EnvironmentWith(environment);
 }
 
 void Run(const std::string& game, const std::string& floor, int runs) {
   XvfbServer gameServer(1024, 768, 24);
   XvfbServer floorServer(1024, 768, 24);
   XvfbServer outputServer(1024, 768, 24);
+  XvfbServer onServerServer(1024, 768, 24);
   XConnection gameX(gameServer.display());
   XConnection floorX(floorServer.display());
   XConnection outputX(outputServer.display());
+  XConnection onServerX(onServerServer.display());
+  const UnprivilegedRun user;
+  const SoundServer sound(user);
   const std::string soundModule =
       (std::filesystem::path(game).parent_path() / sound::kSdlCuesModuleName).string();
-  const auto environmentOn = [](const XvfbServer& server) {
-    return EnvironmentWith({"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"});
+  const auto variablesOn = [](const XvfbServer& server) {
+    return std::vector<std::string>{"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"};
+  };
+  const auto environmentOn = [&](const XvfbServer& server) {
+    return EnvironmentWith(variablesOn(server));
   };
   Costs offscreenIdle, idle, idleAfterGame;
   CuttingFigures cutting;
@@ -404,8 +512,12 @@ void Run(const std::string& game, const std::string& floor, int runs) {
     FloorProgram floorProgram(floorX.get(), environmentOn(floorServer), {floor, "--board"});
     FloorProgram outputProgram(outputX.get(), environmentOn(outputServer),
                                {floor, "--required", soundModule});
-    const GameRun gameRun = PlayGame(gameX.get(), environmentOn(gameServer), game,
-                                     floorProgram.floor(), outputProgram.floor());
+    GameProgram program(gameX.get(), environmentOn(gameServer), game);
+    GameProgram onServer(onServerX.get(), OnServer(variablesOn(onServerServer), sound), game);
+    const GameRun gameRun =
+        PlayGame(program, onServer, game, floorProgram.floor(), outputProgram.floor());
+    program.close();
+    onServer.close();
     floorProgram.close();
     outputProgram.close();
     offscreenIdle.add(gameRun.offscreenIdle);

@@ -316,10 +316,19 @@ void PrintRepaintRows() {
   Reset(form);
 }
 
+// A benchmark that gave no median (it failed, or was skipped) fails its row
+// rather than leave the table without it.
+Row NoFigure(const std::string& figure, const std::string& target) {
+  return {figure, "no figure", target.empty() ? "a figure" : target, Row::Verdict::Missed};
+}
+
 void PrintTimeRows(const MedianCollector& collector) {
   for (const Figure& figure : figures) {
     const auto found = collector.medians.find(figure.name);
-    if (found == collector.medians.end()) continue;
+    if (found == collector.medians.end()) {
+      PrintRow(NoFigure(figure.name, figure.target));
+      continue;
+    }
     const double milliseconds = found->second;
     PrintRow({figure.name, Milliseconds(milliseconds), figure.target,
               figure.limitMilliseconds > 0 ? VerdictOf(milliseconds < figure.limitMilliseconds)
@@ -335,10 +344,13 @@ void PrintGrowthRow(const MedianCollector& collector, const std::string& what, c
                     const char* smaller, double sizeRatio) {
   const auto big = collector.medians.find(larger);
   const auto small = collector.medians.find(smaller);
-  if (big == collector.medians.end() || small == collector.medians.end()) return;
+  const std::string target = "<= " + Fixed(flatness, 1) + "x";
+  if (big == collector.medians.end() || small == collector.medians.end()) {
+    PrintRow(NoFigure(what, target));
+    return;
+  }
   const double ratio = big->second / small->second / sizeRatio;
-  PrintRow({what, Fixed(ratio, 2) + "x", "<= " + Fixed(flatness, 1) + "x",
-            VerdictOf(ratio <= flatness)});
+  PrintRow({what, Fixed(ratio, 2) + "x", target, VerdictOf(ratio <= flatness)});
 }
 
 void PrintGrowthRows(const MedianCollector& collector) {

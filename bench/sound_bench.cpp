@@ -1,19 +1,20 @@
 // From a press on the board to its knock at the sound server: the real
 // program under a private Xvfb, playing through a private PulseAudio with a
 // null sink, as a player's game would (nothing chooses SDL's driver for it).
-// A press through XTest during a game, and the first loud sample of the
-// "don" the press plays, read from the sink's monitor. The sample is placed
-// on this program's clock by the server's own account of the recording
-// stream: how long ago the last sample read reached the monitor. Some
-// presses come while the device is open, some after a silence long enough
-// for the game to have let it go; each kind has its figures. Last, the game
-// is watched idle once the device has gone: it must not wake.
+// A press through XTest during a game, timed where the X server takes it
+// (its raw button event, read on a connection of this program's own), and
+// the first loud sample of the "don" the press plays, read from the sink's
+// monitor in fragments of 5 ms, each stamped when it is read. Some presses
+// come while the game's stream is open, some after a silence long enough for
+// the game to have let it go; each kind has its figures. Last, the game is
+// watched idle once its stream has gone: it must not wake.
 //
-// Usage: bench_sound <game> <presses>
+// Usage: bench_sound <game> <presses of each kind>
 
 #include <X11/keysym.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,9 +33,11 @@
 #include "measured_process.h"
 #include "process_usage.h"
 #include "report.h"
+#include "sound/pulse_cues_module.h"
 #include "statistics.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/unit/test_support.h"
+#include "tests/xvfb/child_process.h"
 #include "tests/xvfb/poll_until.h"
 #include "tests/xvfb/sound_bursts.h"
 #include "tests/xvfb/sound_server.h"
@@ -42,6 +45,10 @@
 #include "tests/xvfb/x_window.h"
 #include "tests/xvfb/xvfb_server.h"
 #include "x_probe.h"
+
+// After the test helpers, which bring Qt and GoogleTest: Xlib's macros
+// would break them.
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -51,9 +58,10 @@ namespace fs = std::filesystem;
 
 const fs::path kDataFolder = TESSAVOND_DATA_DIR;
 const fs::path kSdlCuesModule = TESSAVOND_SDL_CUES;
+const fs::path kPulseCuesModule = TESSAVOND_PULSE_CUES;
 
 constexpr const char* kTitle = "Vorzen!!Tessavond";
-constexpr double kMedianLimitMs = 15, kWorstLimitMs = 30;
+constexpr double kMedianLimitMs = 10, kWorstLimitMs = 20;
 constexpr int kRate = SoundServer::sampleRate;
 
 // The countdown's last knock comes 4 s after F2, with "GO!!".
@@ -63,9 +71,9 @@ constexpr auto kCountdown = 4s;
 constexpr auto kReleasingSilence = 6500ms;
 // Longer than a knock (0.16 s) and the way to the monitor.
 constexpr auto kBetweenPresses = 400ms;
-// Per game: a press after a silence, then presses while the device is open;
-// twice. The second run ends well before the game's 20 s run out.
-constexpr int kOpenPressesAfterSilence = 4, kRoundsPerGame = 2;
+// Per game: a press after a silence, then one while the stream is open;
+// twice. The second round ends well before the game's 20 s run out.
+constexpr int kOpenPressesAfterSilence = 1, kRoundsPerGame = 2;
 // Past the goal; the result comes 3 s later and the reset 6 s after it.
 constexpr double kPastTheGoal = 210, kPressY = 44, kFirstPressX = 40, kPressStep = 3;
 constexpr auto kResultAndReset = 10s;
@@ -92,7 +100,7 @@ std::string ValueOf(const std::vector<std::string>& environment, const std::stri
   throw std::runtime_error("no " + name + " in the sound server's environment");
 }
 
-// One sample's arrival at the monitor, by the recording stream's latency.
+// The last sample of a fragment and when the fragment was read.
 struct Tie {
   long long frame;
   Clock::time_point reached;
@@ -163,13 +171,12 @@ class MonitorRecorder {
         std::fprintf(stderr, "bench_sound: the recording failed: %s\n", pa_strerror(error));
         return;
       }
-      // The latency is that of the last frame read, counted to now.
-      const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+      // The server's latency of the recording stream said 0 for most reads;
+      // a fragment is read as soon as it is there, so it is stamped then.
       const Clock::time_point now = Clock::now();
       const std::lock_guard lock(mutex_);
       samples_.insert(samples_.end(), fragment.begin(), fragment.end());
-      ties_.push_back(
-          {static_cast<long long>(samples_.size()) - 1, now - std::chrono::microseconds(latency)});
+      ties_.push_back({static_cast<long long>(samples_.size()) - 1, now});
     }
   }
 
@@ -181,33 +188,115 @@ class MonitorRecorder {
   std::thread reader_;
 };
 
-// Whether the game has a sound device open: SDL's thread for it is there.
-bool DeviceOpen(pid_t pid) {
-  std::error_code error;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.rfind("SDLAudio", 0) == 0) return true;
-  }
-  return false;
+// Whether the game has its stream open at the server: the server's list of
+// playback streams, where only the game plays, is not empty.
+bool StreamOpen(const SoundServer& sound) {
+  const fs::path listing = fs::temp_directory_path() / ("bench_sound." + std::to_string(getpid()));
+  std::vector<std::string> environment = sound.clientEnvironment();
+  environment.push_back("PULSE_COOKIE=" + sound.cookie().string());
+  ChildProcess pactl({"sh", "-c", "exec pactl list short sink-inputs > \"$0\"", listing.string()},
+                     environment);
+  const auto status = pactl.waitForExit(10s);
+  std::ifstream in(listing);
+  const bool listed = in.peek() != std::ifstream::traits_type::eof();
+  in.close();
+  fs::remove(listing);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    throw std::runtime_error("pactl cannot list the server's streams");
+  return listed;
 }
+
+// The X server's raw button presses, on a connection of their own: when the
+// server took a press, on the monotonic clock to the millisecond, as the
+// server stamps its events.
+class RawPresses {
+ public:
+  explicit RawPresses(const std::string& display) : x_(display) {
+    int opcode = 0, event = 0, error = 0;
+    int major = 2, minor = 2;
+    if (!XQueryExtension(x_.get(), "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(x_.get(), &major, &minor) != Success)
+      throw std::runtime_error("the X server has no XInput 2");
+    opcode_ = opcode;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(x_.get(), DefaultRootWindow(x_.get()), &mask, 1);
+    XSync(x_.get(), False);
+  }
+
+  // Drops the presses reported so far.
+  void forget() {
+    XSync(x_.get(), False);
+    while (XPending(x_.get()) > 0) read();
+  }
+
+  // The next press's time; throws when none comes within a second.
+  Clock::time_point next() {
+    std::optional<Clock::time_point> pressed;
+    if (!PollUntil(1s, [&] {
+          while (XPending(x_.get()) > 0 && !pressed) pressed = read();
+          return pressed.has_value();
+        }))
+      throw std::runtime_error("the X server reported no press");
+    return *pressed;
+  }
+
+ private:
+  std::optional<Clock::time_point> read() {
+    XEvent event;
+    XNextEvent(x_.get(), &event);
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != opcode_ ||
+        !XGetEventData(x_.get(), cookie))
+      return std::nullopt;
+    std::optional<Clock::time_point> pressed;
+    if (cookie->evtype == XI_RawButtonPress)
+      pressed = OnThisClock(static_cast<const XIRawEvent*>(cookie->data)->time);
+    XFreeEventData(x_.get(), cookie);
+    return pressed;
+  }
+
+  // The server's 32-bit milliseconds, which wrap, placed on the steady clock
+  // (the same monotonic clock) at the nearest moment they name.
+  static Clock::time_point OnThisClock(Time serverMilliseconds) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+    const auto behind =
+        static_cast<std::uint32_t>(now.count()) - static_cast<std::uint32_t>(serverMilliseconds);
+    return Clock::time_point(now - std::chrono::milliseconds(behind));
+  }
+
+  XConnection x_;
+  int opcode_ = 0;
+};
 
 struct Press {
   double milliseconds;
-  bool reopened;  // the device was let go when the key was pressed
+  bool reopened;  // the stream was let go when the key was pressed
+};
+
+// Where the game is watched and driven.
+struct Watched {
+  Display* display;
+  Window window;
+  const SoundServer& sound;
+  MonitorRecorder& monitor;
+  RawPresses& presses;
 };
 
 // A press at board x `x`, and the time to its knock's first loud sample.
-Press MeasurePress(Display* display, Window window, pid_t game, MonitorRecorder& monitor,
-                   double x) {
-  MoveOverBoard(display, window, x, kPressY);
+Press MeasurePress(const Watched& game, double x) {
+  Display* display = game.display;
+  MonitorRecorder& monitor = game.monitor;
+  MoveOverBoard(display, game.window, x, kPressY);
+  const bool reopened = !StreamOpen(game.sound);
   std::this_thread::sleep_for(30ms);
-  const bool reopened = !DeviceOpen(game);
   // A frame already read reached the monitor before the press.
   const long long from = monitor.frames();
-  const auto pressed = Clock::now();
+  game.presses.forget();
   ClickLeft(display);
+  const auto pressed = game.presses.next();
   if (!FindBursts(monitor.samples(std::max(0LL, from - kQuietBeforeFrames), from), kBurstGap)
            .empty())
     throw std::runtime_error("a sound still played when the key was pressed");
@@ -226,20 +315,19 @@ Press MeasurePress(Display* display, Window window, pid_t game, MonitorRecorder&
 
 // One game: F2, the countdown, and rounds of a press after a silence then
 // presses close together; then past the goal, and the result and reset.
-void PlayGame(Display* display, Window window, pid_t game, MonitorRecorder& monitor, int presses,
-              std::vector<Press>& measured) {
-  PressKey(display, XK_F2);
+void PlayGame(const Watched& game, int rounds, std::vector<Press>& measured) {
+  PressKey(game.display, XK_F2);
   std::this_thread::sleep_for(kCountdown);
   double x = kFirstPressX;
-  for (int round = 0; round < kRoundsPerGame && presses > 0; ++round) {
+  for (int round = 0; round < kRoundsPerGame && round < rounds; ++round) {
     std::this_thread::sleep_for(kReleasingSilence);
-    for (int press = 0; press <= kOpenPressesAfterSilence && presses > 0; ++press, --presses) {
+    for (int press = 0; press <= kOpenPressesAfterSilence; ++press) {
       if (press > 0) std::this_thread::sleep_for(kBetweenPresses);
-      measured.push_back(MeasurePress(display, window, game, monitor, x));
+      measured.push_back(MeasurePress(game, x));
       x += kPressStep;
     }
   }
-  MoveOverBoard(display, window, kPastTheGoal, kPressY);
+  MoveOverBoard(game.display, game.window, kPastTheGoal, kPressY);
   std::this_thread::sleep_for(kResultAndReset);
 }
 
@@ -248,7 +336,8 @@ std::vector<std::string> GameCommand(const std::string& game, const TemporaryFol
                                      const UnprivilegedRun& user) {
   const fs::path program = folder.path() / fs::path(game).filename();
   fs::copy(game, program);
-  fs::copy(kSdlCuesModule, folder.path() / kSdlCuesModule.filename());
+  for (const fs::path& module : {kSdlCuesModule, kPulseCuesModule})
+    fs::copy(module, folder.path() / module.filename());
   for (const auto& entry : fs::directory_iterator(kDataFolder))
     fs::copy(entry.path(), folder.path() / entry.path().filename());
   user.giveAway(folder.path());
@@ -256,7 +345,7 @@ std::vector<std::string> GameCommand(const std::string& game, const TemporaryFol
 }
 
 // This process's environment with the display and the sound server's, and
-// no audio driver chosen: SDL finds the server as it would a player's.
+// no audio driver chosen for SDL: the game plays as it would a player's.
 std::vector<std::string> GameEnvironment(const std::string& display, const SoundServer& sound,
                                          const UnprivilegedRun& user) {
   std::vector<std::string> set = sound.clientEnvironment();
@@ -268,9 +357,9 @@ std::vector<std::string> GameEnvironment(const std::string& display, const Sound
   return user.environment(environment);
 }
 
-long long IdleWakeUps(pid_t game) {
-  if (!PollUntil(10s, [&] { return !DeviceOpen(game); }))
-    throw std::runtime_error("the game kept its sound device 10 s after the last cue");
+long long IdleWakeUps(pid_t game, const SoundServer& sound) {
+  if (!PollUntil(10s, [&] { return !StreamOpen(sound); }))
+    throw std::runtime_error("the game kept its stream 10 s after the last cue");
   std::this_thread::sleep_for(1s);
   const ProcessUsage before = ReadProcessUsage(game);
   std::this_thread::sleep_for(kIdleMeasured);
@@ -283,9 +372,9 @@ void PrintPresses(const std::string& kind, const std::vector<double>& millisecon
   const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
   const std::string of = " (of " + std::to_string(milliseconds.size()) + ")";
   PrintRow({"press to sound, PulseAudio monitor, " + kind + ": median" + of, Milliseconds(median),
-            "<= 15 ms", VerdictOf(median <= kMedianLimitMs)});
+            "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
   PrintRow({"press to sound, PulseAudio monitor, " + kind + ": worst" + of, Milliseconds(worst),
-            "<= 30 ms", VerdictOf(worst <= kWorstLimitMs)});
+            "<= 20 ms", VerdictOf(worst <= kWorstLimitMs)});
 }
 
 void Run(const std::string& game, int presses) {
@@ -293,8 +382,7 @@ void Run(const std::string& game, int presses) {
   const SoundServer sound(user);
   const std::vector<std::string> client = sound.clientEnvironment();
   // The server lets in clients that show its cookie.
-  const fs::path cookie = fs::path(ValueOf(client, "HOME")) / ".config/pulse/cookie";
-  setenv("PULSE_COOKIE", cookie.c_str(), 1);
+  setenv("PULSE_COOKIE", sound.cookie().c_str(), 1);
   MonitorRecorder monitor(ValueOf(client, "PULSE_SERVER"), "tessavond.monitor");
 
   XvfbServer server(1024, 768, 24);
@@ -304,12 +392,13 @@ void Run(const std::string& game, int presses) {
                           GameEnvironment(server.display(), sound, user));
   const Window window = WaitForFirstFrame(x.get(), kTitle, program, 20s).window;
   FocusWindow(x.get(), window);
+  RawPresses raw(server.display());
+  const Watched watched{x.get(), window, sound, monitor, raw};
   std::vector<Press> measured;
-  while (static_cast<int>(measured.size()) < presses) {
-    PlayGame(x.get(), window, program.pid(), monitor, presses - static_cast<int>(measured.size()),
-             measured);
-  }
-  const long long wakeUps = IdleWakeUps(program.pid());
+  // A round has one press of each kind.
+  for (int rounds = presses; rounds > 0; rounds -= kRoundsPerGame)
+    PlayGame(watched, rounds, measured);
+  const long long wakeUps = IdleWakeUps(program.pid(), sound);
   RequestClose(x.get(), window);
   program.waitForEnd(10s);
 
@@ -322,7 +411,7 @@ void Run(const std::string& game, int presses) {
   std::fprintf(stderr, " ms; idle %lld wake-ups\n", wakeUps);
   PrintPresses("device open", open);
   PrintPresses("device reopened", reopened);
-  PrintRow({"idle 10 s once the device is let go, PulseAudio: wake-ups", std::to_string(wakeUps),
+  PrintRow({"idle 10 s once the stream is let go, PulseAudio: wake-ups", std::to_string(wakeUps),
             "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
 }
 

@@ -22,8 +22,8 @@ endif()
 target_compile_definitions(tessavond PRIVATE TESSAVOND_APP_ID="${TESSAVOND_APP_ID}")
 
 install(TARGETS tessavond RUNTIME DESTINATION ${TESSAVOND_PROGRAM_FOLDER})
-# The SDL player module lies beside the program, where the game looks for it.
-install(TARGETS tessavond_sdl_cues LIBRARY DESTINATION ${TESSAVOND_PROGRAM_FOLDER}
+# The player modules lie beside the program, where the game looks for them.
+install(TARGETS tessavond_sdl_cues tessavond_pulse_cues LIBRARY DESTINATION ${TESSAVOND_PROGRAM_FOLDER}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${data_files} DESTINATION ${TESSAVOND_PROGRAM_FOLDER})  # all of data/
 

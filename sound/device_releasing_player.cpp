@@ -1,23 +1,50 @@
 #include "sound/device_releasing_player.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "sound/pulse_cues_loader.h"
 #include "sound/sdl_cues_loader.h"
 
 namespace sound {
+namespace {
+
+bool SdlDriverAsked() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver != nullptr && *driver != '\0';
+}
+
+}  // namespace
 
 DeviceReleasingPlayer::DeviceReleasingPlayer(std::filesystem::path programDirectory)
     : programDirectory_(std::move(programDirectory)),
-      silence_(kSilenceBeforeRelease, [this] { player_->releaseDevice(); }) {}
+      silence_(kSilenceBeforeRelease, [this] { release(); }) {}
 
 void DeviceReleasingPlayer::play(const std::string& cue) {
-  if (!playerAsked_) {
-    playerAsked_ = true;
-    player_ = MakeSdlCuePlayer(programDirectory_);
+  if (!serverAsked_) {
+    serverAsked_ = true;
+    if (!SdlDriverAsked()) server_ = MakePulseCuePlayer(programDirectory_);
   }
-  if (player_ == nullptr) return;
-  player_->play(cue);
-  silence_.start();
+  if (server_ != nullptr && server_->play(cue)) {
+    // SDL played the cue before, with no server; its device goes now.
+    if (sdl_ != nullptr) sdl_->releaseDevice();
+  } else {
+    playThroughSdl(cue);
+  }
+  if (server_ != nullptr || sdl_ != nullptr) silence_.start();
+}
+
+void DeviceReleasingPlayer::playThroughSdl(const std::string& cue) {
+  if (!sdlAsked_) {
+    sdlAsked_ = true;
+    sdl_ = MakeSdlCuePlayer(programDirectory_);
+  }
+  if (sdl_ != nullptr) sdl_->play(cue);
+}
+
+void DeviceReleasingPlayer::release() {
+  if (server_ != nullptr) server_->releaseServer();
+  if (sdl_ != nullptr) sdl_->releaseDevice();
 }
 
 }  // namespace sound

@@ -7,14 +7,20 @@
 
 #include "forms/delay.h"
 #include "sound/cue_player.h"
+#include "sound/pulse_cues_module.h"
 #include "sound/sdl_cues_module.h"
 
 namespace sound {
 
-// The game's player. Its SDL player comes from the SDL module, opened on the
-// first cue so that start-up loads nothing of SDL. An open sound device keeps
-// a thread that wakes every few milliseconds, even in silence, so the device
-// is let go once no cue has sounded for a while (longer than any cue lasts)
+// The game's player. Each cue goes to the sound server whole, through the
+// sound server module; where no server answers it goes to SDL, through the
+// SDL module, and the next cue asks the server again, so a server that
+// starts late or restarts is heard from the next cue on. Both modules are
+// opened on the first cue that needs them, so that start-up loads nothing of
+// the audio stack. SDL_AUDIODRIVER, when set, names the output SDL is to
+// use, and then every cue goes to SDL. A connection or an open device costs
+// the server (and SDL's thread the game) something even in silence, so both
+// are let go once no cue has sounded for a while (longer than any cue lasts)
 // and opened again by the next cue: a game that waits costs nothing.
 class DeviceReleasingPlayer final : public CuePlayer {
  public:
@@ -28,9 +34,14 @@ class DeviceReleasingPlayer final : public CuePlayer {
   forms::Delay& silence() { return silence_; }
 
  private:
+  void playThroughSdl(const std::string& cue);
+  void release();
+
   std::filesystem::path programDirectory_;
-  bool playerAsked_ = false;
-  std::unique_ptr<DevicePlayer> player_;  // none before the first cue, or without SDL
+  bool serverAsked_ = false;
+  bool sdlAsked_ = false;
+  std::unique_ptr<ServerCuePlayer> server_;  // none before the first cue, or without its module
+  std::unique_ptr<DevicePlayer> sdl_;        // none before it is needed, or without SDL
   forms::Delay silence_;
 };
 

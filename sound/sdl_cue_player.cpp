@@ -2,11 +2,7 @@
 
 #include <SDL.h>
 
-#include <string_view>
 #include <utility>
-
-#include "sound/cue_synth.h"
-#include "sound/wav_file.h"
 
 namespace sound {
 namespace {
@@ -26,23 +22,11 @@ constexpr std::chrono::seconds kReopenDelay{30};
 // three loops. SDL passes any size through, a power of two or not.
 constexpr Uint16 kDeviceBufferFrames = 400;
 
-// A cue name becomes a file name; anything that could leave the program
-// directory or name a drive never reaches the file system.
-bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-}
-
-std::filesystem::path WavFileOf(const std::filesystem::path& directory, const std::string& cue) {
-  const std::string name = cue + ".wav";
-  return directory / std::u8string(name.begin(), name.end());
-}
-
 }  // namespace
 
 SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory,
                            ReadFileStartFunction readFileStart)
-    : programDirectory_(std::move(programDirectory)), readFileStart_(readFileStart) {}
+    : sounds_(std::move(programDirectory), readFileStart) {}
 
 SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }
 
@@ -103,13 +87,7 @@ void SdlCuePlayer::dropDevice() {
 }
 
 const std::vector<std::int16_t>& SdlCuePlayer::soundOf(const std::string& cue) {
-  if (auto known = sounds_.find(cue); known != sounds_.end()) return known->second;
-  std::optional<std::vector<std::int16_t>> replacement;
-  if (IsPlainFileName(cue)) {
-    replacement = LoadWav(WavFileOf(programDirectory_, cue), kSampleRate, readFileStart_);
-  }
-  auto samples = replacement ? std::move(*replacement) : SynthesizeCue(cue, kSampleRate);
-  return sounds_.emplace(cue, std::move(samples)).first->second;
+  return sounds_.of(cue);
 }
 
 }  // namespace sound

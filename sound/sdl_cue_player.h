@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "sound/cue_sounds.h"
 #include "sound/sdl_cues_module.h"
 
 namespace sound {
@@ -21,7 +21,7 @@ class SdlCuePlayer final : public DevicePlayer {
  public:
   // Cues are queued as 16-bit mono at this rate; SDL converts them to
   // whatever the device wants.
-  static constexpr int kSampleRate = 44100;
+  static constexpr int kSampleRate = CueSounds::kSampleRate;
 
   SdlCuePlayer(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
   ~SdlCuePlayer() override;
@@ -47,12 +47,10 @@ class SdlCuePlayer final : public DevicePlayer {
   bool openDevice();
   void dropDevice();
 
-  std::filesystem::path programDirectory_;
-  ReadFileStartFunction readFileStart_;
+  CueSounds sounds_;
   bool audioInitialised_ = false;
   std::uint32_t device_ = 0;  // an SDL_AudioDeviceID, 0 while none is open
   std::optional<std::chrono::steady_clock::time_point> lastFailure_;
-  std::unordered_map<std::string, std::vector<std::int16_t>> sounds_;
 };
 
 }  // namespace sound

@@ -1,10 +1,9 @@
 #include "sound/sdl_cues_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 
 #include "forms/program.h"
+#include "sound/module_symbol.h"
 
 namespace sound {
 namespace {
@@ -31,18 +30,8 @@ CreateSdlCuePlayerFunction SdlCuesFactory() {
 
 CreateSdlCuePlayerFunction OpenSdlCues(const std::filesystem::path& moduleFile,
                                        std::string& failure) {
-  void* module = dlopen(moduleFile.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    failure = dlerror();
-    return nullptr;
-  }
-  auto* create =
-      reinterpret_cast<CreateSdlCuePlayerFunction>(dlsym(module, kCreateSdlCuePlayerName));
-  if (create == nullptr) {
-    failure = moduleFile.string() + " cannot be used: it has no " + kCreateSdlCuePlayerName;
-    dlclose(module);
-  }
-  return create;
+  return reinterpret_cast<CreateSdlCuePlayerFunction>(
+      OpenModuleSymbol(moduleFile, kCreateSdlCuePlayerName, failure));
 }
 
 std::unique_ptr<DevicePlayer> MakeSdlCuePlayer(const std::filesystem::path& programDirectory) {

@@ -27,10 +27,19 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
 
 // Runs in the forked child until the exec. The test has a single thread, so
 // the PATH search of execvpe cannot meet a lock held by another thread.
-[[noreturn]] void ExecChild(pid_t parent, char** argv, char** envp, int errorPipe) {
+[[noreturn]] void ExecChild(pid_t parent, char** argv, char** envp, int errorPipe,
+                            const char* output) {
   // Dies with the test; the check closes the race with a parent that died
   // before the request was made.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+  if (output != nullptr) {
+    const int fd = open(output, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0) {
+      const int error = errno;
+      (void)!write(errorPipe, &error, sizeof error);
+      _exit(127);
+    }
+  }
   execvpe(argv[0], argv, envp);
   const int error = errno;
   (void)!write(errorPipe, &error, sizeof error);
@@ -40,7 +49,7 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment, const std::string& output) {
   std::vector<char*> args = NullTerminated(argv);
   std::vector<char*> envp = NullTerminated(environment);
   // The child reports a failed exec through this pipe; a successful exec
@@ -51,7 +60,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   const pid_t parent = getpid();
   started_ = std::chrono::steady_clock::now();
   pid_ = fork();
-  if (pid_ == 0) ExecChild(parent, args.data(), envp.data(), errorPipe[1]);
+  if (pid_ == 0) {
+    ExecChild(parent, args.data(), envp.data(), errorPipe[1],
+              output.empty() ? nullptr : output.c_str());
+  }
   const int forkError = errno;
   close(errorPipe[1]);
   if (pid_ < 0) {

@@ -13,8 +13,10 @@
 // destructor kills and reaps it, and the kernel kills it when the test dies.
 class ChildProcess {
  public:
-  // Runs argv[0], looked up on PATH, with exactly `environment`.
-  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+  // Runs argv[0], looked up on PATH, with exactly `environment`; its
+  // standard output and error are appended to `output` when one is named.
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& output = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

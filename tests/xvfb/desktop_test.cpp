@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/cue_synth.h"
+#include "sound/pulse_cues_module.h"
 #include "sound_bursts.h"
 #include "sound_server.h"
 #include "tests/unit/test_support.h"
@@ -50,6 +51,7 @@ namespace fs = std::filesystem;
 
 const fs::path kProgramPath = TESSAVOND_PROGRAM;
 const fs::path kSdlCuesPath = TESSAVOND_SDL_CUES;
+const fs::path kPulseCuesPath = TESSAVOND_PULSE_CUES;
 const fs::path kDataFolder = TESSAVOND_DATA_DIR;
 
 constexpr std::string_view kAppTitle = "Vorzen!!Tessavond";
@@ -142,7 +144,9 @@ class Desktop {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
     fs::copy(kProgramPath, folder_.path() / kProgramPath.filename());
-    fs::copy(kSdlCuesPath, folder_.path() / kSdlCuesPath.filename());
+    for (const fs::path& module : {kSdlCuesPath, kPulseCuesPath}) {
+      fs::copy(module, folder_.path() / module.filename());
+    }
     for (const auto& entry : fs::directory_iterator(kDataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     }
@@ -625,62 +629,92 @@ TEST_F(WindowManager, TheMainWindowComesBackWhereItStoodAfterHelpAndAbout) {
 // Cues a tenth of a second apart are one burst; "pp" has 40 ms of silence
 // inside.
 constexpr int kBurstGap = SoundServer::sampleRate / 10;
+// How far a heard cue's length may be from its own: a server that resamples
+// moves the quiet edges of a cue by a few samples. A break inside a cue
+// stretches it by far more.
+constexpr int kLengthTolerance = SoundServer::sampleRate / 500;  // 2 ms
 
-constexpr std::array kCueNames{"GameStart", "don", "bu", "kuru", "GameEnd", "gyu", "pp"};
+int OwnLength(const std::string& cue) {
+  return FindBursts(sound::SynthesizeCue(cue, SoundServer::sampleRate), kBurstGap).at(0).length;
+}
 
-// The cue whose built-in sound is nearest in length to `burst`.
-std::string CueOfLength(const Burst& burst) {
-  std::string nearest;
-  int distance = 0;
-  for (const char* cue : kCueNames) {
-    const auto sound = sound::SynthesizeCue(cue, SoundServer::sampleRate);
-    const auto own = FindBursts(sound, kBurstGap);
-    const int off = std::abs(own.at(0).length - burst.length);
-    if (nearest.empty() || off < distance) {
-      nearest = cue;
-      distance = off;
+std::string InMilliseconds(int samples) {
+  return std::to_string(samples * 1000 / SoundServer::sampleRate) + " ms";
+}
+
+// Nothing when the server heard the cues played, each whole and in order;
+// otherwise every cue beside what was heard in its place: a cue missing, one
+// too many, or one longer or shorter than its own sound (silence inside it,
+// or cut short), which is what cues out of order look like too.
+std::string Mismatch(const std::vector<std::string>& played, const std::vector<Burst>& heard) {
+  bool differ = played.size() != heard.size();
+  std::ostringstream text;
+  for (size_t i = 0; i < std::max(played.size(), heard.size()); ++i) {
+    text << "\n  " << i + 1 << ". played ";
+    if (i < played.size()) {
+      text << played[i] << ", " << OwnLength(played[i]) << " samples";
+    } else {
+      text << "nothing";
+    }
+    text << "; heard ";
+    if (i >= heard.size()) {
+      text << "nothing";
+      continue;
+    }
+    text << heard[i].length << " samples at sample " << heard[i].start;
+    if (i >= played.size()) continue;
+    const int off = heard[i].length - OwnLength(played[i]);
+    if (std::abs(off) > kLengthTolerance) {
+      differ = true;
+      text << (off > 0 ? ": STRETCHED by " : ": SHORTENED by ") << InMilliseconds(std::abs(off));
     }
   }
-  return nearest;
+  return differ ? "the cues played and heard:" + text.str() : "";
 }
 
-// Each burst's first sample and length, for a failure's message.
-std::string Described(const std::vector<std::int16_t>& recording) {
-  std::ostringstream text;
-  for (const Burst& burst : FindBursts(recording, kBurstGap))
-    text << burst.start << "+" << burst.length << " ";
-  return text.str();
-}
-
-class SoundServerTest : public DesktopTest {
+class SoundServerTest : public DesktopTest, public ::testing::WithParamInterface<SoundServerKind> {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
     if (IsSkipped()) return;
     try {
-      server_.emplace(user_);
+      server_.emplace(user_, GetParam());
       server_->startRecording();
     } catch (const SoundServerUnavailable& why) {
-      GTEST_SKIP() << "no sound server: " << why.what();
+      GTEST_SKIP() << "skipped: " << NameOf(GetParam()) << " cannot run here: " << why.what();
     }
+  }
+
+  // The game plays through the server, not through SDL, as on a player's desktop.
+  std::vector<std::string> gameEnvironment() const {
+    std::vector<std::string> environment = server_->clientEnvironment();
+    environment.emplace_back("SDL_AUDIODRIVER=");
+    return environment;
+  }
+
+  std::vector<Burst> heard(bool includeUnfinished = false) const {
+    return FindBursts(server_->recorded(), kBurstGap, includeUnfinished);
   }
 
   // Waits until the server has heard `count` cues in all, each ended.
   bool heardCues(Desktop& desktop, size_t count) {
     return PollUntil(15s, [&] {
       desktop.expectRunning();
-      return FindBursts(server_->recorded(), kBurstGap, false).size() >= count;
+      return heard().size() >= count;
     });
   }
+
+  // The server, as a failure's cause where it lies there.
+  std::string serverLog() const { return "\nthe sound server's log:\n" + server_->log(); }
 
   UnprivilegedRun user_;
   std::optional<SoundServer> server_;
 };
 
-TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDeviceIsLetGo) {
-  std::vector<std::string> environment = server_->clientEnvironment();
-  environment.emplace_back("SDL_AUDIODRIVER=pulseaudio");
-  Desktop desktop(1, 1024, 768, environment, &user_);
+TEST_P(SoundServerTest, EveryCueOfAGameIsHeardWholeAndInOrderAlsoAfterTheConnectionIsLetGo) {
+  Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
+  const pid_t pid = desktop.program().pid();
+  EXPECT_FALSE(Maps(pid, sound::kPulseCuesModuleName)) << "the player is loaded at start-up";
   std::vector<std::string> played;
   auto expectHeard = [&](std::initializer_list<const char*> cues) {
     played.insert(played.end(), cues.begin(), cues.end());
@@ -688,13 +722,17 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   };
 
   desktop.choose(1, 1);  // the daikon
-  ASSERT_TRUE(expectHeard({"kuru"})) << "the vegetable's cue was not heard";
+  ASSERT_TRUE(expectHeard({"kuru"})) << "the vegetable's cue was not heard" << serverLog();
+  EXPECT_TRUE(Maps(pid, sound::kPulseCuesModuleName));
+  EXPECT_FALSE(PlaysSound(pid)) << "SDL plays, not the server";
   desktop.choose(0, 0);  // start: a jingle, then the countdown's four knocks
-  ASSERT_TRUE(expectHeard({"GameStart", "don", "don", "don", "don"})) << "no countdown heard";
+  ASSERT_TRUE(expectHeard({"GameStart", "don", "don", "don", "don"}))
+      << "no countdown heard; " << Mismatch(played, heard(true));
   for (const int x : {60, 100, 140}) {
     const auto at = desktop.board(x, 40);
     Click(desktop.x(), at.first, at.second);
-    ASSERT_TRUE(expectHeard({"don"})) << "the cut at " << x << " was not heard";
+    ASSERT_TRUE(expectHeard({"don"}))
+        << "the cut at " << x << " was not heard; " << Mismatch(played, heard(true));
   }
   const auto beyond = desktop.board(260, 40);  // the daikon's goal is at 230
   MovePointer(desktop.x(), beyond.first, beyond.second);
@@ -702,25 +740,47 @@ TEST_F(SoundServerTest, EveryCueOfAGameReachesTheServerInOrderAlsoAfterTheDevice
   ASSERT_TRUE(PollUntil(15s,
                         [&] {
                           const auto content = rules::ReadScoreFile(ReadFile(desktop.scoreFile()));
-                          if (FindBursts(server_->recorded(), kBurstGap, false).size() >
-                              played.size())
-                            best = content.values[1];
+                          if (heard().size() > played.size()) best = content.values[1];
                           return best.has_value();
                         }))
-      << "the game's result was not heard; heard " << Described(server_->recorded());
+      << "the game's result was not heard; " << Mismatch(played, heard(true));
   played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
-  // The player lets the device go after 5 s of silence; the next cue opens
-  // it again.
+  // The player lets the connection go after 5 s of silence; the next cue
+  // connects again.
   std::this_thread::sleep_for(7s);
   desktop.choose(1, 0);  // the onion
-  ASSERT_TRUE(expectHeard({"kuru"})) << "no cue was heard once the device had been let go";
-
-  std::vector<std::string> heard;
-  for (const Burst& burst : FindBursts(server_->recorded(), kBurstGap)) {
-    heard.push_back(CueOfLength(burst));
-  }
-  EXPECT_EQ(heard, played) << Described(server_->recorded());
+  ASSERT_TRUE(expectHeard({"kuru"}))
+      << "no cue was heard once the connection had been let go; " << Mismatch(played, heard(true));
+  EXPECT_EQ(Mismatch(played, heard()), "");
 }
+
+// The first cue finds no server and stays silent; the next one, once a
+// server runs, is heard, and so is the first after the server died in the
+// middle of a cue and started again.
+TEST_P(SoundServerTest, AServerThatStartsLateOrRestartsIsHeardFromTheNextCueOn) {
+  server_->kill();
+  Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
+  desktop.choose(1, 1);  // the daikon: its cue finds no server
+  std::this_thread::sleep_for(2s);
+  server_->start();
+  server_->startRecording();
+  desktop.choose(1, 0);  // the onion
+  ASSERT_TRUE(heardCues(desktop, 1)) << "the server that started late was not heard" << serverLog();
+  EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
+
+  desktop.choose(1, 1);
+  ASSERT_TRUE(PollUntil(10s, [&] { return heard(true).size() == 2; })) << "the cue was not heard";
+  server_->kill();
+  server_->start();
+  server_->startRecording();
+  desktop.choose(1, 0);
+  ASSERT_TRUE(heardCues(desktop, 1)) << "the server that restarted was not heard" << serverLog();
+  EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, SoundServerTest,
+                         ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire),
+                         [](const auto& kind) { return std::string(NameOf(kind.param)); });
 
 // -- A hostile world --------------------------------------------------------
 

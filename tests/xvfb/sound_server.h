@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,26 +18,65 @@ class SoundServerUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A private PulseAudio with one null sink, run as `user`, in folders of its
-// own: its socket is reachable only through them.
+// The sound servers a player's desktop runs: PulseAudio itself, or PipeWire
+// with its session manager and its pulse server.
+enum class SoundServerKind { PulseAudio, PipeWire };
+
+const char* NameOf(SoundServerKind kind);
+// How a test's name shows the kind.
+void PrintTo(SoundServerKind kind, std::ostream* out);
+
+// A private sound server with one null sink, the default, run as `user` in
+// folders of its own: its socket is reachable only through them. What the
+// server and its helpers say goes to a log of their own, not to the test's
+// output.
 class SoundServer {
  public:
   static constexpr int sampleRate = 44100;
 
-  explicit SoundServer(const UnprivilegedRun& user);
+  // Started at once unless `startNow` is false.
+  SoundServer(const UnprivilegedRun& user, SoundServerKind kind = SoundServerKind::PulseAudio,
+              bool startNow = true);
+  ~SoundServer();
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  // Starts the server, once its socket is gone, and waits until it takes
+  // clients; throws SoundServerUnavailable when it cannot.
+  void start();
+  // Kills the server as a crash would: its clients meet a closed connection.
+  void kill();
 
   // What a client of this server (run as the same user) needs.
   std::vector<std::string> clientEnvironment() const;
+  // What a client run as another user shows PulseAudio to be let in.
+  std::filesystem::path cookie() const;
 
-  // Starts recording what the sink plays, as raw mono 16-bit samples.
+  // Starts recording what the sink plays from now on, as raw mono 16-bit
+  // samples, forgetting what was recorded before.
   void startRecording();
   // The samples recorded so far.
   std::vector<std::int16_t> recorded() const;
 
+  // What the server, its helpers and the recorder said.
+  std::string log() const;
+
  private:
+  std::filesystem::path socket() const;
+  std::vector<std::string> serverEnvironment() const;
+  std::unique_ptr<ChildProcess> run(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& environment) const;
+  void waitForSocket(const std::filesystem::path& socket, ChildProcess& process,
+                     const std::string& name) const;
+  void startPulseAudio();
+  void startPipeWire();
+  void runToEnd(const std::vector<std::string>& argv) const;
+
   const UnprivilegedRun& user_;
+  SoundServerKind kind_;
   TemporaryFolder home_;
   TemporaryFolder runtime_;
-  std::unique_ptr<ChildProcess> server_;
+  std::filesystem::path log_;
+  std::vector<std::unique_ptr<ChildProcess>> processes_;  // in the order they started
   std::unique_ptr<ChildProcess> recorder_;
 };

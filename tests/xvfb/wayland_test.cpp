@@ -44,9 +44,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const fs::path programPath = TESSAVOND_PROGRAM;
-const fs::path sdlCuesPath = TESSAVOND_SDL_CUES;
-const fs::path dataFolder = TESSAVOND_DATA_DIR;
+const fs::path kProgramPath = TESSAVOND_PROGRAM;
+const fs::path kSdlCuesPath = TESSAVOND_SDL_CUES;
+const fs::path kDataFolder = TESSAVOND_DATA_DIR;
 
 constexpr int kOutputWidth = 1000, kOutputHeight = 740;
 constexpr const char* kSocket = "tessavond-test";
@@ -245,7 +245,7 @@ struct Knife {
 };
 
 Knife KnifeFile(const char* name) {
-  const std::string bytes = ReadFile(dataFolder / fs::u8path(name));
+  const std::string bytes = ReadFile(kDataFolder / fs::u8path(name));
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
@@ -295,11 +295,11 @@ std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
 class Game {
  public:
   explicit Game(Compositor& compositor) : compositor_(compositor) {
-    fs::copy(programPath, folder_.path() / programPath.filename());
-    fs::copy(sdlCuesPath, folder_.path() / sdlCuesPath.filename());
-    for (const auto& entry : fs::directory_iterator(dataFolder))
+    fs::copy(kProgramPath, folder_.path() / kProgramPath.filename());
+    fs::copy(kSdlCuesPath, folder_.path() / kSdlCuesPath.filename());
+    for (const auto& entry : fs::directory_iterator(kDataFolder))
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
-    const std::string program = (folder_.path() / programPath.filename()).string();
+    const std::string program = (folder_.path() / kProgramPath.filename()).string();
     std::vector<std::string> environment = CurrentEnvironmentWithout(
         {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER",
          "QT_SCALE_FACTOR", "QT_WAYLAND_DECORATION", "QT_WAYLAND_DISABLE_WINDOWDECORATION"});
@@ -472,24 +472,24 @@ class Wayland : public ::testing::Test {
   void SetUp() override {
     static const std::optional<std::string> problem = CompositorProblem();
     if (problem) GTEST_SKIP() << "skipped: " << *problem;
-    compositor.emplace();
-    game.emplace(*compositor);
+    compositor_.emplace();
+    game_.emplace(*compositor_);
   }
   void TearDown() override {
-    if (!game) return;
+    if (!game_) return;
     if (HasFailure()) {
       const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      SavePng(compositor->screen(), "wayland." + AskedCompositor() + "." + shot + ".png");
+      SavePng(compositor_->screen(), "wayland." + AskedCompositor() + "." + shot + ".png");
     }
-    EXPECT_EQ(ReadFile(game->errors()), "") << "the game wrote on standard error";
+    EXPECT_EQ(ReadFile(game_->errors()), "") << "the game wrote on standard error";
   }
 
   // The knife is shown once the pointer rests at `at`.
-  bool KnifeAt(std::pair<int, int> at, const Knife& knife) {
-    compositor->movePointer(at.first, at.second);
+  bool knifeAt(std::pair<int, int> at, const Knife& knife) {
+    compositor_->movePointer(at.first, at.second);
     return PollUntil(5s, [&] {
-      game->expectRunning();
-      return ShowsKnife(compositor->screen(), compositor->pointer(), knife);
+      game_->expectRunning();
+      return ShowsKnife(compositor_->screen(), compositor_->pointer(), knife);
     });
   }
 
@@ -498,59 +498,59 @@ class Wayland : public ::testing::Test {
     Rect window;
     std::optional<int> status;
     for (int attempt = 0; attempt < 3 && !status; ++attempt) {
-      window = game->window();
-      compositor->click(window.x + window.width - kCloseX, window.y + kButtonY);
-      status = game->program().waitForExit(5s);
+      window = game_->window();
+      compositor_->click(window.x + window.width - kCloseX, window.y + kButtonY);
+      status = game_->program().waitForExit(5s);
     }
     ASSERT_TRUE(status) << "the close button of the window " << Described(window)
                         << " did not end the game";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
   }
 
-  std::optional<Compositor> compositor;
-  std::optional<Game> game;
+  std::optional<Compositor> compositor_;
+  std::optional<Game> game_;
 };
 
 TEST_F(Wayland, AWholeGameIsSavedAndTheKnifeStaysAfterTheBestScoreList) {
   const Knife up = KnifeFile("包丁1.cur");
   const Knife down = KnifeFile("包丁2.cur");
-  const auto onBoard = game->board(10, 40);
-  ASSERT_TRUE(KnifeAt(onBoard, up)) << "the knife does not show over the board";
+  const auto onBoard = game_->board(10, 40);
+  ASSERT_TRUE(knifeAt(onBoard, up)) << "the knife does not show over the board";
 
-  PressKey(compositor->x(), XK_F5);
+  PressKey(compositor_->x(), XK_F5);
   ASSERT_TRUE(PollUntil(10s, [&] {
-    return !ShowsKnife(compositor->screen(), compositor->pointer(), up);
+    return !ShowsKnife(compositor_->screen(), compositor_->pointer(), up);
   })) << "F5 showed no best-score list over the blocked board";
-  PressKey(compositor->x(), XK_Return);
+  PressKey(compositor_->x(), XK_Return);
   EXPECT_TRUE(PollUntil(5s, [&] {
-    game->expectRunning();
-    return ShowsKnife(compositor->screen(), compositor->pointer(), up);
+    game_->expectRunning();
+    return ShowsKnife(compositor_->screen(), compositor_->pointer(), up);
   })) << "the knife did not come back once the list closed";
 
   // The compositor gives the keyboard back to the window in its own time once
   // the list has gone: F2 is pressed until the game starts.
-  const Picture idle = compositor->screen();
-  const Rect label{game->client().x + kLabelX, game->client().y + kLabelY, kLabelWidth,
+  const Picture idle = compositor_->screen();
+  const Rect label{game_->client().x + kLabelX, game_->client().y + kLabelY, kLabelWidth,
                    kLabelHeight};
   ASSERT_TRUE(PollUntil(10s, [&] {
-    game->expectRunning();
-    PressKey(compositor->x(), XK_F2);
+    game_->expectRunning();
+    PressKey(compositor_->x(), XK_F2);
     std::this_thread::sleep_for(300ms);
-    return PixelsOf(compositor->screen(), label) != PixelsOf(idle, label);
+    return PixelsOf(compositor_->screen(), label) != PixelsOf(idle, label);
   })) << "F2 did not start a game";
   // Presses during the countdown do nothing; the first during cutting cuts
   // and turns the knife down. One cut there makes a score.
-  const auto cut = game->board(36, 40);
+  const auto cut = game_->board(36, 40);
   ASSERT_TRUE(PollUntil(15s, [&] {
-    game->expectRunning();
-    compositor->click(cut.first, cut.second);
+    game_->expectRunning();
+    compositor_->click(cut.first, cut.second);
     std::this_thread::sleep_for(100ms);
-    return ShowsKnife(compositor->screen(), compositor->pointer(), down);
+    return ShowsKnife(compositor_->screen(), compositor_->pointer(), down);
   })) << "no cut was made";
-  const auto beyond = game->board(265, 40);
-  compositor->movePointer(beyond.first, beyond.second);
+  const auto beyond = game_->board(265, 40);
+  compositor_->movePointer(beyond.first, beyond.second);
   EXPECT_TRUE(PollUntil(10s, [&] {
-    return rules::ReadScoreFile(ReadFile(game->scoreFile())).values[0] != 0;
+    return rules::ReadScoreFile(ReadFile(game_->scoreFile())).values[0] != 0;
   })) << "no best score was saved";
   closeAndExpectCleanExit();
 }
@@ -558,55 +558,55 @@ TEST_F(Wayland, AWholeGameIsSavedAndTheKnifeStaysAfterTheBestScoreList) {
 // The question comes through the ハイスコア submenu; Escape answers no and
 // the bests stay.
 TEST_F(Wayland, TheResetQuestionFromTheSubmenuKeepsTheBestsOnNo) {
-  const std::string before = ReadFile(game->scoreFile());
-  const Rect alone = game->window();
-  game->choose(0, 1, 1);  // ゲーム, ハイスコア, 初期化
-  ASSERT_TRUE(PollUntil(10s, [&] { return game->window() != alone; })) << "no question was asked";
-  PressKey(compositor->x(), XK_Escape);
-  ASSERT_TRUE(PollUntil(10s, [&] { return game->window() == alone; })) << "the question stayed";
-  EXPECT_EQ(ReadFile(game->scoreFile()), before);
+  const std::string before = ReadFile(game_->scoreFile());
+  const Rect alone = game_->window();
+  game_->choose(0, 1, 1);  // ゲーム, ハイスコア, 初期化
+  ASSERT_TRUE(PollUntil(10s, [&] { return game_->window() != alone; })) << "no question was asked";
+  PressKey(compositor_->x(), XK_Escape);
+  ASSERT_TRUE(PollUntil(10s, [&] { return game_->window() == alone; })) << "the question stayed";
+  EXPECT_EQ(ReadFile(game_->scoreFile()), before);
   closeAndExpectCleanExit();
 }
 
 // The main window hides while help or About shows, and comes back.
 TEST_F(Wayland, HelpAndAboutShowInPlaceOfTheMainWindowAndTheGameComesBack) {
   const Knife up = KnifeFile("包丁1.cur");
-  PressKey(compositor->x(), XK_F1);
-  ASSERT_TRUE(PollUntil(10s, [&] { return !game->findClient(); })) << "F1 left the main window";
-  const Rect help = game->window();
-  compositor->click(help.x + help.width - kCloseX, help.y + kButtonY);
-  game->waitForMainWindow();
-  EXPECT_TRUE(KnifeAt(game->board(100, 40), up)) << "no knife after help";
+  PressKey(compositor_->x(), XK_F1);
+  ASSERT_TRUE(PollUntil(10s, [&] { return !game_->findClient(); })) << "F1 left the main window";
+  const Rect help = game_->window();
+  compositor_->click(help.x + help.width - kCloseX, help.y + kButtonY);
+  game_->waitForMainWindow();
+  EXPECT_TRUE(knifeAt(game_->board(100, 40), up)) << "no knife after help";
 
-  game->choose(2, 1);  // About
-  ASSERT_TRUE(PollUntil(10s, [&] { return !game->findClient(); })) << "no About window";
-  PressKey(compositor->x(), XK_Return);
-  game->waitForMainWindow();
-  EXPECT_TRUE(KnifeAt(game->board(100, 40), up)) << "no knife after About";
+  game_->choose(2, 1);  // About
+  ASSERT_TRUE(PollUntil(10s, [&] { return !game_->findClient(); })) << "no About window";
+  PressKey(compositor_->x(), XK_Return);
+  game_->waitForMainWindow();
+  EXPECT_TRUE(knifeAt(game_->board(100, 40), up)) << "no knife after About";
   closeAndExpectCleanExit();
 }
 
 // Qt's own title bar offers maximize and minimize on the fixed window: both
 // leave it as it was, and the game runs on.
 TEST_F(Wayland, NoTitleBarButtonEndsTheGame) {
-  const Rect window = game->window();
-  compositor->click(window.x + window.width - kMaximizeX, window.y + kButtonY);
+  const Rect window = game_->window();
+  compositor_->click(window.x + window.width - kMaximizeX, window.y + kButtonY);
   std::this_thread::sleep_for(1s);  // the compositor's answer, and the window's
-  game->expectRunning();
+  game_->expectRunning();
   ASSERT_TRUE(PollUntil(10s,
                         [&] {
-                          game->expectRunning();
-                          const Rect now = game->window();
+                          game_->expectRunning();
+                          const Rect now = game_->window();
                           return now.width == window.width && now.height == window.height;
                         }))
-      << "after maximize the window is " << Described(game->window()) << ", was "
+      << "after maximize the window is " << Described(game_->window()) << ", was "
       << Described(window);
 
-  const Rect normal = game->window();
-  compositor->click(normal.x + normal.width - kMinimizeX, normal.y + kButtonY);
+  const Rect normal = game_->window();
+  compositor_->click(normal.x + normal.width - kMinimizeX, normal.y + kButtonY);
   std::this_thread::sleep_for(1s);
-  game->waitForMainWindow();
-  game->expectRunning();
+  game_->waitForMainWindow();
+  game_->expectRunning();
   closeAndExpectCleanExit();
 }
 

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -71,10 +74,24 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
   fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC);
   const std::string screen =
       std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-  process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.get()), "-nolisten",
-                               "tcp", "-screen", "0", screen},
-      CurrentEnvironmentWithout({}));
-  writeEnd.reset();
-  display_ = ReadDisplayName(readEnd.get(), *process_);
+  // Xvfb tells of every display it finds taken on its way to a free one: its
+  // output goes to a file of its own, shown only when it fails to start.
+  char log[] = "/tmp/tessavond-xvfb-XXXXXX";
+  const int logFd = mkstemp(log);
+  if (logFd < 0) throw std::runtime_error("mkstemp: " + std::string(strerror(errno)));
+  close(logFd);
+  try {
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.get()), "-nolisten",
+                                 "tcp", "-screen", "0", screen},
+        CurrentEnvironmentWithout({}), log);
+    writeEnd.reset();
+    display_ = ReadDisplayName(readEnd.get(), *process_);
+  } catch (const std::runtime_error& failure) {
+    std::ifstream in(log);
+    const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    unlink(log);
+    throw std::runtime_error(std::string(failure.what()) + "; Xvfb said: " + said);
+  }
+  unlink(log);
 }

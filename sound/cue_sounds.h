@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sound/sdl_cues_module.h"
+
+namespace sound {
+
+// The samples of every cue, as both players hand them over: 16-bit mono at
+// kSampleRate. A file "<cue>.wav" in the program directory replaces the
+// built-in sound of that cue; it is read on the cue's first use and kept.
+class CueSounds {
+ public:
+  static constexpr int kSampleRate = 44100;
+
+  CueSounds(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
+
+  // The cue's wav file's samples, or its built-in sound.
+  const std::vector<std::int16_t>& of(const std::string& cue);
+
+ private:
+  std::filesystem::path programDirectory_;
+  ReadFileStartFunction readFileStart_;
+  std::unordered_map<std::string, std::vector<std::int16_t>> sounds_;
+};
+
+}  // namespace sound

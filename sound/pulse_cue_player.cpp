@@ -1,0 +1,214 @@
+#include "sound/pulse_cue_player.h"
+
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace sound {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A local server answers within milliseconds. One that has not within this
+// is as good as none for this cue, which then takes the other way out.
+constexpr auto kConnectTimeout = 250ms;
+// What the cue waits for its bytes to leave: with shared memory (PulseAudio)
+// they are a few bytes in one message; over the socket (PipeWire) a second
+// of sound is 88 KB.
+constexpr auto kSendTimeout = 2ms;
+constexpr auto kLongestStart = 20ms;
+// How much later than written a cue may end: the sink's latency, and a
+// server that started it late. Until then the next cue cuts it off.
+constexpr auto kLongestLag = 200ms;
+
+// What the server said since the last cue is read in well under this: a
+// request for data every kRequestBytes while the stream plays silence, the
+// answer to a flush.
+constexpr auto kMostReading = 5ms;
+
+constexpr pa_sample_spec kCueFormat{PA_SAMPLE_S16NE, CueSounds::kSampleRate, 1};
+constexpr std::uint32_t kFrameBytes = sizeof(std::int16_t);
+// The latency the sink is asked for: 5 ms, the least PipeWire's pulse server
+// gives a stream; a press waits that long at most before its cue sounds.
+constexpr std::uint32_t kMillisecondBytes = CueSounds::kSampleRate / 1000 * kFrameBytes;
+constexpr std::uint32_t kLatencyBytes = 5 * kMillisecondBytes;
+// The server asks for more data each time this much has been played (also of
+// the silence between cues), and the player reads the requests only on its
+// next cue: 20 of them a second.
+constexpr std::uint32_t kRequestBytes = 10 * kLatencyBytes;
+
+pa_buffer_attr CueBuffer() {
+  pa_buffer_attr buffer{};
+  buffer.maxlength = static_cast<std::uint32_t>(-1);
+  // With PA_STREAM_ADJUST_LATENCY both PulseAudio and PipeWire ask the sink
+  // for (tlength - 2 minreq) / 2.
+  buffer.minreq = kRequestBytes;
+  buffer.tlength = 2 * kRequestBytes + 2 * kLatencyBytes;
+  // The stream never stops: between cues it plays silence, and a cue is
+  // written where playing goes on. A stream that stopped on running dry
+  // would, on the next cue, have the sink rewind what it had mixed ahead,
+  // which its monitor (a recording, a visualiser) never hears.
+  buffer.prebuf = 0;
+  buffer.fragsize = static_cast<std::uint32_t>(-1);
+  return buffer;
+}
+
+}  // namespace
+
+PulseCuePlayer::PulseCuePlayer(std::filesystem::path programDirectory,
+                               ReadFileStartFunction readFileStart)
+    : sounds_(std::move(programDirectory), readFileStart) {}
+
+PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
+
+bool PulseCuePlayer::play(const std::string& cue) {
+  const std::vector<std::int16_t>& samples = sounds_.of(cue);
+  if (!stillConnected() && !connect()) return false;
+  if (Clock::now() < lastCueEnds_ + kLongestLag && !cutOff()) return false;
+  // A sound that comes after the stream ran dry (PulseAudio's streams run
+  // dry between cues, whether they stop or play on) has the sink rewind
+  // what it has mixed ahead, at most its latency, so as to be heard at
+  // once; the sink's monitor (a recording, a visualiser) loses that much of
+  // what follows. A moment of silence before each cue is lost instead.
+  static const std::vector<std::int16_t> lead((kLatencyBytes + kMillisecondBytes) / kFrameBytes);
+  if (pa_stream_write(stream_, lead.data(), lead.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE_ON_READ) < 0 ||
+      pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE) < 0) {
+    releaseServer();
+    return false;
+  }
+  lastCueEnds_ = Clock::now() +
+                 std::chrono::microseconds(std::int64_t{1'000'000} *
+                                           static_cast<std::int64_t>(samples.size()) / kSampleRate);
+  send();
+  return true;
+}
+
+// The flush drops what the server still holds of the cue before, and has
+// the sink rewind what it has already mixed of it.
+bool PulseCuePlayer::cutOff() {
+  pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr);
+  if (flush == nullptr) {
+    releaseServer();
+    return false;
+  }
+  pa_operation_unref(flush);
+  return true;
+}
+
+void PulseCuePlayer::releaseServer() {
+  if (stream_ != nullptr) {
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  if (context_ != nullptr) {
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+  }
+  if (loop_ != nullptr) pa_mainloop_free(loop_);
+  loop_ = nullptr;
+  lastCueEnds_ = {};
+}
+
+// Reads what the server said since the last cue; a server that went away
+// or restarted has closed the connection by then.
+bool PulseCuePlayer::stillConnected() {
+  if (loop_ == nullptr) return false;
+  const auto deadline = Clock::now() + kMostReading;
+  while (Clock::now() < deadline && pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
+  }
+  if (pa_context_get_state(context_) == PA_CONTEXT_READY &&
+      pa_stream_get_state(stream_) == PA_STREAM_READY) {
+    return true;
+  }
+  releaseServer();
+  return false;
+}
+
+bool PulseCuePlayer::connect() {
+  loop_ = pa_mainloop_new();
+  if (loop_ == nullptr) return false;
+  context_ = pa_context_new(pa_mainloop_get_api(loop_), "Vorzen!!Tessavond");
+  // Without a server the connection fails here, before any waiting: no
+  // socket, or nobody behind it. The client library must not start one.
+  if (context_ == nullptr ||
+      pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    releaseServer();
+    return false;
+  }
+  const bool contextReady = runUntil(
+      [this] {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+      },
+      kConnectTimeout);
+  if (contextReady && pa_context_get_state(context_) == PA_CONTEXT_READY) {
+    stream_ = pa_stream_new(context_, "cues", &kCueFormat, nullptr);
+  }
+  const pa_buffer_attr buffer = CueBuffer();
+  if (stream_ == nullptr ||
+      pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                 nullptr) < 0 ||
+      !runUntil(
+          [this] {
+            const pa_stream_state_t state = pa_stream_get_state(stream_);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+          },
+          kConnectTimeout) ||
+      pa_stream_get_state(stream_) != PA_STREAM_READY) {
+    releaseServer();
+    return false;
+  }
+  startPlaying();
+  return true;
+}
+
+// A new stream's first sound has PulseAudio rewind all its sink has mixed
+// ahead (about 10 ms with a null sink), a later one no more than the sink's
+// latency: the stream starts on a moment of silence, so that the cue is a
+// later sound. Not waited for long: a server that says nothing of the start
+// (or is slow to) costs the cue no more than that.
+void PulseCuePlayer::startPlaying() {
+  started_ = false;
+  pa_stream_set_started_callback(
+      stream_,
+      [](pa_stream*, void* player) { static_cast<PulseCuePlayer*>(player)->started_ = true; },
+      this);
+  static const std::vector<std::int16_t> silence(kLatencyBytes / kFrameBytes);
+  if (pa_stream_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE_ON_READ) == 0) {
+    runUntil([this] { return started_; }, kLongestStart);
+  }
+  pa_stream_set_started_callback(stream_, nullptr, nullptr);
+}
+
+// The cue leaves for the server now, not on the next one; the server's
+// answer to the flush, when it takes longer, is read on the next cue.
+void PulseCuePlayer::send() {
+  runUntil([this] { return pa_context_is_pending(context_) == 0; }, kSendTimeout);
+}
+
+bool PulseCuePlayer::runUntil(const std::function<bool()>& done, std::chrono::microseconds most) {
+  const auto deadline = Clock::now() + most;
+  while (!done()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    const int timeout = left > 0us ? static_cast<int>(left.count()) : 0;
+    if (pa_mainloop_prepare(loop_, timeout) < 0 || pa_mainloop_poll(loop_) < 0 ||
+        pa_mainloop_dispatch(loop_) < 0) {
+      return false;
+    }
+    if (left <= 0us) return done();
+  }
+  return true;
+}
+
+}  // namespace sound

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "sound/cue_sounds.h"
+#include "sound/pulse_cues_module.h"
+
+struct pa_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace sound {
+
+// Plays cues through the sound server's client library (PulseAudio's, which
+// PipeWire's pulse server speaks too), one at a time: each cue is handed to
+// the server whole, replacing what it still holds of the one before. The
+// player has no thread and runs only inside play(): once a cue has left,
+// nothing of it runs until the next one, and no busy machine can starve a
+// cue the server already holds. What the server says in between waits in
+// the connection and is read on the next cue, which also notices a server
+// that went away and connects again. The player lives in the sound server
+// module (see pulse_cues_module.h).
+class PulseCuePlayer final : public ServerCuePlayer {
+ public:
+  static constexpr int kSampleRate = CueSounds::kSampleRate;
+
+  PulseCuePlayer(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
+  ~PulseCuePlayer() override;
+  PulseCuePlayer(const PulseCuePlayer&) = delete;
+  PulseCuePlayer& operator=(const PulseCuePlayer&) = delete;
+
+  bool play(const std::string& cue) override;
+  void releaseServer() override;
+
+ private:
+  bool stillConnected();
+  bool connect();
+  void startPlaying();
+  bool cutOff();
+  void send();
+  // Runs the connection until `done` holds; false when `most` passed first
+  // or the connection broke.
+  bool runUntil(const std::function<bool()>& done, std::chrono::microseconds most);
+
+  CueSounds sounds_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  std::chrono::steady_clock::time_point lastCueEnds_;
+  bool started_ = false;
+};
+
+}  // namespace sound

@@ -1,0 +1,8 @@
+#include "sound/pulse_cues_module.h"
+
+#include "sound/pulse_cue_player.h"
+
+sound::ServerCuePlayer* TessavondCreatePulseCuePlayer(const std::filesystem::path& programDirectory,
+                                                      sound::ReadFileStartFunction readFileStart) {
+  return new sound::PulseCuePlayer(programDirectory, readFileStart);
+}
