@@ -327,8 +327,8 @@ class Game {
 
   // The main window's client area, found by its status label; it may come
   // back elsewhere after it was hidden.
-  std::optional<Rect> findClient() const {
-    const Picture screen = compositor_.screen();
+  std::optional<Rect> findClient() const { return findClientIn(compositor_.screen()); }
+  std::optional<Rect> findClientIn(const Picture& screen) const {
     auto isLabel = [&](int x, int y) { return screen.at(x, y) == kLabelBackground; };
     // Its text is centred: its left and right columns are its background
     // alone, top to bottom; the desktop may hold the colour elsewhere.
@@ -351,7 +351,9 @@ class Game {
     std::optional<Rect> found;
     if (!PollUntil(30s, [&] {
           expectRunning();
-          found = findClient();
+          // Found where it stands still: a compositor may move a window it
+          // has just shown.
+          found = findClientIn(compositor_.stillScreen());
           return found.has_value();
         })) {
       const std::string shot = "wayland." + AskedCompositor() + ".no-window.png";
@@ -381,6 +383,8 @@ class Game {
   // pointer rests there and the submenu's item `subitem` is clicked.
   void choose(int top, int item, std::optional<int> subitem = std::nullopt) {
     const Picture bar = compositor_.stillScreen();
+    // A compositor may still move a window it has just shown again.
+    if (const auto found = findClientIn(bar)) client_ = *found;
     // The menu bar is the strip above the client area.
     constexpr int kMenuBar = 19;
     std::vector<bool> dark(static_cast<size_t>(client_.width), false);
