@@ -54,6 +54,8 @@ constexpr const char* kSocket = "tessavond-test";
 constexpr int kLabelX = 24, kLabelY = 240, kLabelWidth = 273, kLabelHeight = 25;
 constexpr int kBoardInsideX = 25, kBoardInsideY = 113;
 constexpr Rgb kLabelBackground{69, 69, 69};
+// The menu bar's height, above the client area.
+constexpr int kMenuBar = 19;
 // Qt's own title bar: its buttons' centres from the window's top-right corner.
 constexpr int kButtonY = 14, kCloseX = 18, kMaximizeX = 41, kMinimizeX = 64;
 
@@ -327,8 +329,8 @@ class Game {
 
   // The main window's client area, found by its status label; it may come
   // back elsewhere after it was hidden.
-  std::optional<Rect> findClient() const {
-    const Picture screen = compositor_.screen();
+  std::optional<Rect> findClient() const { return findClientIn(compositor_.screen()); }
+  std::optional<Rect> findClientIn(const Picture& screen) const {
     auto isLabel = [&](int x, int y) { return screen.at(x, y) == kLabelBackground; };
     // Its text is centred: its left and right columns are its background
     // alone, top to bottom; the desktop may hold the colour elsewhere.
@@ -351,7 +353,9 @@ class Game {
     std::optional<Rect> found;
     if (!PollUntil(30s, [&] {
           expectRunning();
-          found = findClient();
+          // Found where it stands still: a compositor may move a window it
+          // has just shown.
+          found = findClientIn(compositor_.stillScreen());
           return found.has_value();
         })) {
       const std::string shot = "wayland." + AskedCompositor() + ".no-window.png";
@@ -380,22 +384,23 @@ class Game {
   // found on the screen by their text; over an item with a submenu, the
   // pointer rests there and the submenu's item `subitem` is clicked.
   void choose(int top, int item, std::optional<int> subitem = std::nullopt) {
-    const Picture bar = compositor_.stillScreen();
-    // The menu bar is the strip above the client area.
-    constexpr int kMenuBar = 19;
-    std::vector<bool> dark(static_cast<size_t>(client_.width), false);
-    for (int y = client_.y - kMenuBar + 2; y < client_.y - 2; ++y)
-      for (int col = 0; col < client_.width; ++col)
-        dark[col] = dark[col] || IsDark(bar.at(client_.x + col, y));
-    const auto titles = Runs(dark, 8);
-    if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
-    const int titleX = client_.x + (titles[top].first + titles[top].second) / 2;
-    // The pointer is moved first: only the menu is new on the screen then.
-    compositor_.movePointer(titleX, client_.y - kMenuBar / 2);
-    const Picture before = compositor_.stillScreen();
-    // A busy compositor may miss the first click, or the first hover.
+    // A busy compositor may miss the first click, and mutter moves a window
+    // it has just shown again once it is clicked: the window and its menu
+    // bar are found again for every try.
     std::optional<Rect> popup;
     for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+      const Picture bar = compositor_.stillScreen();
+      if (const auto found = findClientIn(bar)) client_ = *found;
+      std::vector<bool> dark(static_cast<size_t>(client_.width), false);
+      for (int y = client_.y - kMenuBar + 2; y < client_.y - 2; ++y)
+        for (int col = 0; col < client_.width; ++col)
+          dark[col] = dark[col] || IsDark(bar.at(client_.x + col, y));
+      const auto titles = Runs(dark, 8);
+      if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
+      const int titleX = client_.x + (titles[top].first + titles[top].second) / 2;
+      // The pointer is moved first: only the menu is new on the screen then.
+      compositor_.movePointer(titleX, client_.y - kMenuBar / 2);
+      const Picture before = compositor_.stillScreen();
       compositor_.click(titleX, client_.y - kMenuBar / 2);
       popup = waitForPopup(before);
     }
