@@ -567,8 +567,13 @@ TEST_F(Wayland, TheResetQuestionFromTheSubmenuKeepsTheBestsOnNo) {
   const Rect alone = game_->window();
   game_->choose(0, 1, 1);  // ゲーム, ハイスコア, 初期化
   ASSERT_TRUE(PollUntil(10s, [&] { return game_->window() != alone; })) << "no question was asked";
-  PressKey(compositor_->x(), XK_Escape);
-  ASSERT_TRUE(PollUntil(10s, [&] { return game_->window() == alone; })) << "the question stayed";
+  // A compositor may give the box the keyboard a moment after it shows it:
+  // Escape again until the box goes (the main window takes no Escape).
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    PressKey(compositor_->x(), XK_Escape);
+    std::this_thread::sleep_for(300ms);
+    return game_->window() == alone;
+  })) << "the question stayed";
   EXPECT_EQ(ReadFile(game_->scoreFile()), before);
   closeAndExpectCleanExit();
 }
