@@ -115,6 +115,17 @@ std::vector<const Label*> ReadLabels(const Surface& surface) {
   return labels;
 }
 
+// A reader's view of a list of children: the one at `index`, or nullptr.
+QAccessibleInterface* ChildAt(const std::vector<QAccessibleInterface*>& children, int index) {
+  return index >= 0 && index < static_cast<int>(children.size()) ? children[index] : nullptr;
+}
+
+// Where `child` stands in `children`; -1 when it is not there.
+int IndexIn(const std::vector<QAccessibleInterface*>& children, const QAccessibleInterface* child) {
+  const auto found = std::find(children.begin(), children.end(), child);
+  return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+}
+
 // A widget that paints a surface: its child widgets and the surface's texts.
 class SurfaceAccessible final : public QAccessibleWidget {
  public:
@@ -122,14 +133,9 @@ class SurfaceAccessible final : public QAccessibleWidget {
       : QAccessibleWidget(widget), surface_(surface) {}
 
   int childCount() const override { return static_cast<int>(children().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const std::vector<QAccessibleInterface*> all = children();
-    return index >= 0 && index < static_cast<int>(all.size()) ? all[index] : nullptr;
-  }
+  QAccessibleInterface* child(int index) const override { return ChildAt(children(), index); }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<QAccessibleInterface*> all = children();
-    const auto found = std::find(all.begin(), all.end(), child);
-    return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+    return IndexIn(children(), child);
   }
 
  private:
@@ -160,14 +166,9 @@ class SurfaceAccessible final : public QAccessibleWidget {
 class ShownWindows final : public QAccessibleApplication {
  public:
   int childCount() const override { return static_cast<int>(shown().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const std::vector<QAccessibleInterface*> windows = shown();
-    return index >= 0 && index < static_cast<int>(windows.size()) ? windows[index] : nullptr;
-  }
+  QAccessibleInterface* child(int index) const override { return ChildAt(shown(), index); }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<QAccessibleInterface*> windows = shown();
-    const auto found = std::find(windows.begin(), windows.end(), child);
-    return found == windows.end() ? -1 : static_cast<int>(found - windows.begin());
+    return IndexIn(shown(), child);
   }
 
  private:

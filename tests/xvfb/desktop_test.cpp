@@ -116,22 +116,6 @@ std::vector<std::uint8_t> AlphaOf(const CursorImage& cursor) {
   return alpha;
 }
 
-bool IsDark(Rgb colour) { return colour.red + colour.green + colour.blue < 200; }
-
-// Runs of indexes where `dark` holds, merged across gaps below `gap`.
-std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
-  std::vector<std::pair<int, int>> runs;
-  for (int i = 0; i < static_cast<int>(dark.size()); ++i) {
-    if (!dark[i]) continue;
-    if (!runs.empty() && i - runs.back().second <= gap) {
-      runs.back().second = i;
-    } else {
-      runs.emplace_back(i, i);
-    }
-  }
-  return runs;
-}
-
 // A private X server (with the window manager asked for) and the game in a
 // program folder of its own, its window found.
 class Desktop {

@@ -25,3 +25,18 @@ std::vector<Rgb> PixelsOf(const Picture& picture, Rect area) {
   }
   return pixels;
 }
+
+bool IsDark(Rgb colour) { return colour.red + colour.green + colour.blue < 200; }
+
+std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < static_cast<int>(dark.size()); ++i) {
+    if (!dark[i]) continue;
+    if (!runs.empty() && i - runs.back().second <= gap) {
+      runs.back().second = i;
+    } else {
+      runs.emplace_back(i, i);
+    }
+  }
+  return runs;
+}

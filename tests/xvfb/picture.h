@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct Rgb {
@@ -28,3 +29,10 @@ std::optional<Rect> BoundingBox(const Picture& picture, Rect area, Rgb colour);
 
 // The pixels of `area`, row by row.
 std::vector<Rgb> PixelsOf(const Picture& picture, Rect area);
+
+// Dark enough to be text on the light faces of menus and bars.
+bool IsDark(Rgb colour);
+
+// Runs of indexes where `dark` holds, merged across gaps up to `gap`: the
+// titles of a menu bar, the items of a menu.
+std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap);

@@ -276,22 +276,6 @@ bool ShowsKnife(const Picture& screen, std::pair<int, int> pointer, const Knife&
   return opaque > 0 && matching == opaque;
 }
 
-bool IsDark(Rgb colour) { return colour.red + colour.green + colour.blue < 200; }
-
-// Runs of indexes where `dark` holds, merged across gaps up to `gap`.
-std::vector<std::pair<int, int>> Runs(const std::vector<bool>& dark, int gap) {
-  std::vector<std::pair<int, int>> runs;
-  for (int i = 0; i < static_cast<int>(dark.size()); ++i) {
-    if (!dark[i]) continue;
-    if (!runs.empty() && i - runs.back().second <= gap) {
-      runs.back().second = i;
-    } else {
-      runs.emplace_back(i, i);
-    }
-  }
-  return runs;
-}
-
 // The game in a program folder of its own, a Wayland client of `compositor`;
 // what it writes on standard error is kept.
 class Game {
