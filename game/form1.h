@@ -8,7 +8,6 @@
 
 #include "forms/control_array.h"
 #include "forms/delay.h"
-#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/label.h"
 #include "forms/line.h"
@@ -19,6 +18,7 @@
 #include "forms/timer.h"
 #include "game/game_state.h"
 #include "rules/score_file.h"
+#include "scores/high_score_file.h"
 #include "sound/cue_player.h"
 
 namespace ui {
@@ -27,7 +27,8 @@ class frmAbout;
 }  // namespace ui
 
 // The main window: its controls, the game's data, and the procedures and
-// event handlers of the game, each defined in the folder of its subsystem.
+// event handlers of the game, each defined in the file of its area
+// (game/form1_<area>.cpp).
 class Form1 : public game::GameData {
  public:
   // Lays the window out as designed. Whoever loads the window then raises
@@ -100,9 +101,7 @@ class Form1 : public game::GameData {
   void layOutShapes();
   void layOutMenus();
   void wireEvents();
-  const std::filesystem::path& scoreFile();
   std::optional<std::string> saveScore(std::chrono::milliseconds wait);
-  std::string replaceScoreFile();
   void reportSaveFailure(const std::string& failure);
   void savePendingScore();
 
@@ -113,13 +112,8 @@ class Form1 : public game::GameData {
   const std::filesystem::path knifeUp_ = forms::ProgramFile("包丁1.cur");
   const std::filesystem::path knifeDown_ = forms::ProgramFile("包丁2.cur");
 
-  // Where this copy keeps the best scores, chosen when they are first read.
-  std::filesystem::path scoreFile_;
-
-  // SCORE.TXT as this copy of the game last read or wrote it, to tell what
-  // another copy in the same folder has changed since.
-  rules::HiScoreTable scoreFileTable_{};
-  std::optional<forms::FileStamp> scoreFileStamp_;
+  // The best scores' file, as this copy last read or wrote it.
+  scores::HighScoreFile scoreFile_;
   // The cause of the last failed save as told to the player; empty after a
   // save that worked.
   std::string reportedSaveFailure_;

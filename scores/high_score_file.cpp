@@ -1,18 +1,11 @@
-// The best scores: loading and saving their file, and the show and reset
-// commands.
+// The file of best scores: reading it, taking in what another copy saved,
+// and replacing it whole under the folder's lock.
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <optional>
-#include <string>
+#include "scores/high_score_file.h"
+
 #include <string_view>
 
-#include "forms/file_io.h"
-#include "forms/message_box.h"
 #include "forms/program.h"
-#include "game/form1.h"
-#include "rules/hiscore_list.h"
 #include "rules/score_location.h"
 #include "rules/whole_lines.h"
 
@@ -76,145 +69,74 @@ forms::FileFailure MakeFolderOf(const std::filesystem::path& file) {
 // folder, and nothing is written relative to wherever the game was started.
 constexpr std::string_view kNoPlayerFolder = "ホームフォルダーが見つかりません。";
 
-// At the end of the program nothing is left to freeze: the other copy is
-// given this long to finish its save.
-constexpr std::chrono::seconds kWaitAtTheEnd{5};
-
 }  // namespace
 
-}  // namespace scores
-
-using scores::IsUnreadable;
-using scores::kNoPlayerFolder;
-using scores::kWaitAtTheEnd;
-using scores::MakeFolderOf;
-using scores::ReadStoredScores;
-using scores::StoredScores;
-
-const std::filesystem::path& Form1::scoreFile() {
-  if (scoreFile_.empty()) scoreFile_ = rules::ScoreFileLocation(forms::ProgramDirectory());
-  return scoreFile_;
+const std::filesystem::path& HighScoreFile::path() {
+  if (path_.empty()) path_ = rules::ScoreFileLocation(forms::ProgramDirectory());
+  return path_;
 }
 
-// A file that is missing, short or damaged is replaced by a complete one
-// holding what could be read, without a word. A file that is there but
-// cannot be read is left alone: rewriting it would replace best scores
-// nobody could see. A save renames a whole file into place, so reading
-// takes no lock. Where the scores move to the player's own file and it is
-// not there yet, the bests beside the program (a copy from read-only media)
-// are where it starts.
-void Form1::LoadScore() {
-  const StoredScores stored = ReadStoredScores(scoreFile());
-  if (IsUnreadable(stored.failure)) {
-    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
-                  forms::MsgBoxStyle::OkWarning);
-    return;
-  }
-  HiScore = scoreFileTable_ = stored.content.values;
-  scoreFileStamp_ = stored.stamp;
+// A file that is there but cannot be read is left alone: rewriting it would
+// replace best scores nobody could see. Where the scores move to the
+// player's own file and it is not there yet, the bests beside the program (a
+// copy from read-only media) are where it starts.
+LoadedScores HighScoreFile::load() {
+  const StoredScores stored = ReadStoredScores(path());
+  if (IsUnreadable(stored.failure)) return {.failure = stored.failure};
+  table_ = stored.content.values;
+  stamp_ = stored.stamp;
+  LoadedScores loaded{.bests = table_, .complete = stored.content.complete};
   if (stored.failure == forms::FileFailure::NotFound) {
-    HiScore = ReadStoredScores(forms::ProgramFile("SCORE.TXT")).content.values;
+    loaded.bests = ReadStoredScores(forms::ProgramFile("SCORE.TXT")).content.values;
   }
-  if (!stored.content.complete) SaveScore();
+  return loaded;
 }
 
-// Another copy of the game in the same folder may have saved a best since
-// this one last looked: a score is compared with the file's table.
-void Form1::RefreshScore() {
-  if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
-  const StoredScores stored = ReadStoredScores(scoreFile());
+// A score is compared with the file's table: what changed there since this
+// copy last looked is another copy's.
+void HighScoreFile::refresh(rules::HiScoreTable& bests) {
+  if (forms::StampOf(path()) == stamp_) return;
+  const StoredScores stored = ReadStoredScores(path());
   if (stored.failure != forms::FileFailure::None) return;
-  HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
-  scoreFileTable_ = stored.content.values;
-  scoreFileStamp_ = stored.stamp;
-}
-
-void Form1::SaveScore() {
-  if (const std::optional<std::string> failure = saveScore(std::chrono::milliseconds(0))) {
-    reportSaveFailure(*failure);
-  }
-}
-
-// A record still waiting for another copy's lock when the program ends: no
-// window is left to say what became of it, standard error says it.
-void Form1::savePendingScore() {
-  if (!scoreSaveRetry_.pending()) return;
-  const std::optional<std::string> failure = saveScore(kWaitAtTheEnd);
-  if (failure && failure->empty()) return;
-  std::string line = "tessavond: the best scores were not saved: ";
-  line += failure ? *failure : "another copy of the game kept their folder locked";
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::erase(line, '\n');
-  std::fputs((line + "\n").c_str(), stderr);
+  bests = rules::MergeScoreTables(bests, table_, stored.content.values);
+  table_ = stored.content.values;
+  stamp_ = stored.stamp;
 }
 
 // The file is read again under the lock and what another copy saved
-// meanwhile is kept; without the lock nothing is replaced, and the save is
-// tried again shortly (nothing, then). A failed save keeps the table and the
-// old file as they were; a file that cannot be read is not replaced. The
-// failure's text, empty when saved.
-std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
-  if (scoreFile().empty()) return std::string(kNoPlayerFolder);
-  if (scoreFile() != forms::ProgramFile("SCORE.TXT")) {
-    if (const forms::FileFailure made = MakeFolderOf(scoreFile());
-        made != forms::FileFailure::None) {
+// meanwhile is kept; without the lock nothing is replaced. A failed save
+// keeps the table and the old file as they were; a file that cannot be read
+// is not replaced.
+std::optional<std::string> HighScoreFile::save(rules::HiScoreTable& bests,
+                                               std::chrono::milliseconds wait) {
+  if (path().empty()) return std::string(kNoPlayerFolder);
+  if (path() != forms::ProgramFile("SCORE.TXT")) {
+    if (const forms::FileFailure made = MakeFolderOf(path()); made != forms::FileFailure::None) {
       return forms::FileFailureText(made);
     }
   }
-  const forms::FolderLock lock(scoreFile().parent_path(), wait);
+  const forms::FolderLock lock(path().parent_path(), wait);
   if (lock.failure() != forms::FileFailure::None) return forms::FileFailureText(lock.failure());
-  if (!lock.held()) {
-    scoreSaveRetry_.start();
-    return std::nullopt;
-  }
-  return replaceScoreFile();
+  if (!lock.held()) return std::nullopt;
+  return replace(bests);
 }
 
 // Under the folder's lock: what another copy saved is merged in, then the
 // file is replaced. The failure's text, if any.
-std::string Form1::replaceScoreFile() {
-  const StoredScores stored = ReadStoredScores(scoreFile());
+std::string HighScoreFile::replace(rules::HiScoreTable& bests) {
+  const StoredScores stored = ReadStoredScores(path());
   if (IsUnreadable(stored.failure)) {
     return "読み込めないファイルは上書きしません。\r\n" + forms::FileFailureText(stored.failure);
   }
   if (stored.failure == forms::FileFailure::None) {
-    HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
+    bests = rules::MergeScoreTables(bests, table_, stored.content.values);
   }
   const forms::FileFailure failure =
-      forms::SaveFileAtomically(scoreFile(), rules::WriteScoreFile(HiScore));
+      forms::SaveFileAtomically(path(), rules::WriteScoreFile(bests));
   if (failure != forms::FileFailure::None) return forms::FileFailureText(failure);
-  scoreFileTable_ = HiScore;
-  scoreFileStamp_ = forms::StampOf(scoreFile());
+  table_ = bests;
+  stamp_ = forms::StampOf(path());
   return {};
 }
 
-// Each cause is told once, not again at every record; the reset command
-// clears it, so that the player's own command is always answered.
-void Form1::reportSaveFailure(const std::string& failure) {
-  if (failure == reportedSaveFailure_) return;
-  reportedSaveFailure_ = failure;
-  if (failure.empty()) return;
-  forms::MsgBox("ハイスコアを保存できませんでした。\r\n" + failure, forms::MsgBoxStyle::OkWarning);
-}
-
-void Form1::mnuHiscoreShow_Click() {
-  SoundPlay("pp");
-  std::array<std::string, rules::kScoreCount> captions;
-  for (std::size_t i = 0; i < captions.size(); ++i) {
-    captions[i] = mnuObjectSelect(static_cast<int>(i)).Caption();
-  }
-  forms::MsgBox(rules::HiScoreListText(captions, HiScore), forms::MsgBoxStyle::Ok);
-  SoundPlay("kuru");
-}
-
-// Taken from the file first, so that the zeros replace every best there is,
-// whichever copy saved it.
-void Form1::mnuHiscoreDelete_Click() {
-  const auto answer = forms::MsgBox("ハイスコアを初期化します。\r\nよろしいですか？",
-                                    forms::MsgBoxStyle::YesNoQuestion);
-  if (answer != forms::MsgBoxResult::Yes) return;
-  RefreshScore();
-  HiScore = {0, 0, 0};
-  reportedSaveFailure_.clear();
-  SaveScore();
-}
+}  // namespace scores

@@ -1,6 +1,5 @@
 #include "ui/frm_about.h"
 
-#include "game/form1.h"
 #include "ui/title_label.h"
 
 using forms::Alignment;
@@ -102,12 +101,3 @@ void frmAbout::Command1_Click() {
 void frmAbout::Form_Unload() { Command1_Click(); }
 
 }  // namespace ui
-
-void Form1::mnuHelpOther_Click() {
-  SoundPlay("don");
-  About = std::make_unique<ui::frmAbout>(Me);
-  About->Me.onUnloaded = [this] { About.reset(); };
-  About->Me.Show();
-  About->Command1.SetFocus();
-  Me.Hide();
-}

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "forms/program.h"
-#include "game/form1.h"
 #include "rules/help_text.h"
 #include "rules/whole_lines.h"
 
@@ -94,12 +93,3 @@ void frmHelpDoc::Form_Resize() {
 void frmHelpDoc::Form_Unload() { mainWindow_.Show(); }
 
 }  // namespace ui
-
-void Form1::mnuHelpDocument_Click() {
-  SoundPlay("don");
-  HelpDoc = std::make_unique<ui::frmHelpDoc>(Me);
-  HelpDoc->Me.onUnloaded = [this] { HelpDoc.reset(); };
-  HelpDoc->Form_Load();
-  HelpDoc->Me.Show();
-  Me.Hide();
-}
