@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "forms/font_configuration.h"
-#include "forms/platform_check.h"
 #include "forms/program.h"
-#include "forms/startup_trace.h"
-#include "forms/translations.h"
-#include "forms/windows_taken_away.h"
 #include "game/form1.h"
+#include "platform/font_configuration.h"
+#include "platform/platform_check.h"
+#include "platform/startup_trace.h"
+#include "platform/translations.h"
+#include "platform/windows_taken_away.h"
 #include "sound/device_releasing_player.h"
 
 namespace {
@@ -80,38 +80,38 @@ bool ExplainShallowDisplay() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
-  forms::MarkStartUp("main() entered");
+  platform::MarkStartUp("main() entered");
   if (const auto status = app::AnswerCommandLine(argc, argv)) return *status;
   if (!NamesPlatform(argc, argv)) {
-    if (const auto problem = rules::CheckPlatform(forms::CurrentPlatformSetting())) {
+    if (const auto problem = rules::CheckPlatform(platform::CurrentPlatformSetting())) {
       std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);
       return 1;
     }
   }
-  forms::FontConfigurationLoad fonts;
+  platform::FontConfigurationLoad fonts;
   qInstallMessageHandler(ExplainMissingDisplay);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
-  forms::MarkStartUp("QApplication (platform, X connection)");
+  platform::MarkStartUp("QApplication (platform, X connection)");
   if (ExplainShallowDisplay()) return 1;
-  forms::CloseWindowsTakenAway();
+  platform::CloseWindowsTakenAway();
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
-  forms::UseQtTranslations(QLocale());
-  forms::MarkStartUp("Qt translations");
+  platform::UseQtTranslations(QLocale());
+  platform::MarkStartUp("Qt translations");
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
-  forms::MarkStartUp("icon");
+  platform::MarkStartUp("icon");
   auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
-  forms::MarkStartUp("sound player");
+  platform::MarkStartUp("sound player");
   Form1 form(std::move(player));
-  forms::MarkStartUp("main window laid out");
+  platform::MarkStartUp("main window laid out");
   form.Form_Load();
-  forms::MarkStartUp("Form_Load");
+  platform::MarkStartUp("Form_Load");
   // Showing the window asks for fonts; Qt is not to load them a second time.
   fonts.wait();
-  forms::MarkStartUp("font configuration waited for");
-  forms::MarkFirstFrame(form.Me.window());
+  platform::MarkStartUp("font configuration waited for");
+  platform::MarkFirstFrame(form.Me.window());
   form.Me.Show();
-  forms::MarkStartUp("shown");
+  platform::MarkStartUp("shown");
   return QApplication::exec();
 }

@@ -14,12 +14,12 @@
 #include <optional>
 
 #include "forms/cursor_image.h"
-#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/handler_scope.h"
 #include "forms/line.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
+#include "platform/file_io.h"
 
 namespace forms {
 
@@ -52,8 +52,8 @@ constexpr std::size_t kLargestCursorFile = 1 << 20;
 // Read through the file layer: a stream would throw on a folder or a read
 // error, and wait for ever on a pipe.
 std::optional<KnifePicture> LoadCursor(const std::filesystem::path& file) {
-  const FileRead read = ReadFileStart(file, kLargestCursorFile);
-  if (read.failure != FileFailure::None) return std::nullopt;
+  const platform::FileRead read = platform::ReadFileStart(file, kLargestCursorFile);
+  if (read.failure != platform::FileFailure::None) return std::nullopt;
   return DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
 }
@@ -197,7 +197,7 @@ struct PictureBox::Widgets {
   // Loaded once per file: the pointer is set again on every move.
   std::map<std::filesystem::path, KnifePicture> cursors;
   // A file that failed is tried again only once it has changed.
-  std::map<std::filesystem::path, std::optional<FileStamp>> failedCursors;
+  std::map<std::filesystem::path, std::optional<platform::FileStamp>> failedCursors;
   std::filesystem::path cursorShown;
 };
 
@@ -242,7 +242,7 @@ void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {
   if (widgets_->cursorShown.native() == cursorFile.native()) return;
   auto cached = widgets_->cursors.find(cursorFile);
   if (cached == widgets_->cursors.end()) {
-    const std::optional<FileStamp> stamp = StampOf(cursorFile);
+    const std::optional<platform::FileStamp> stamp = platform::StampOf(cursorFile);
     const auto failed = widgets_->failedCursors.find(cursorFile);
     if (failed != widgets_->failedCursors.end() && failed->second == stamp) return;
     auto loaded = LoadCursor(cursorFile);

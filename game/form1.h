@@ -8,7 +8,6 @@
 
 #include "forms/control_array.h"
 #include "forms/delay.h"
-#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/label.h"
 #include "forms/line.h"
@@ -18,6 +17,7 @@
 #include "forms/shape.h"
 #include "forms/timer.h"
 #include "game/game_state.h"
+#include "platform/file_io.h"
 #include "rules/score_file.h"
 #include "sound/cue_player.h"
 
@@ -119,7 +119,7 @@ class Form1 : public game::GameData {
   // SCORE.TXT as this copy of the game last read or wrote it, to tell what
   // another copy in the same folder has changed since.
   rules::HiScoreTable scoreFileTable_{};
-  std::optional<forms::FileStamp> scoreFileStamp_;
+  std::optional<platform::FileStamp> scoreFileStamp_;
   // The cause of the last failed save as told to the player; empty after a
   // save that worked.
   std::string reportedSaveFailure_;

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "forms/file_io.h"
 #include "forms/message_box.h"
+#include "forms/observer.h"
 #include "forms/program.h"
 #include "game/form1.h"
+#include "platform/file_io.h"
 #include "rules/hiscore_list.h"
 #include "rules/score_location.h"
 #include "rules/whole_lines.h"
@@ -25,51 +26,52 @@ namespace {
 constexpr std::size_t kScoreFileStart = 4096;
 
 // A missing file is no failure: there is nothing to lose by making one.
-bool IsUnreadable(forms::FileFailure failure) {
-  return failure != forms::FileFailure::None && failure != forms::FileFailure::NotFound;
+bool IsUnreadable(platform::FileFailure failure) {
+  return failure != platform::FileFailure::None && failure != platform::FileFailure::NotFound;
 }
 
 struct StoredScores {
-  forms::FileFailure failure = forms::FileFailure::None;
+  platform::FileFailure failure = platform::FileFailure::None;
   rules::ScoreFileContent content;
-  std::optional<forms::FileStamp> stamp;
+  std::optional<platform::FileStamp> stamp;
 };
 
 // A field at the end of the bytes read may go on beyond them: only whole
 // lines are read.
 StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
-  forms::FileRead file = forms::ReadFileStart(scoreFile, kScoreFileStart);
+  platform::FileRead file = platform::ReadFileStart(scoreFile, kScoreFileStart);
   if (file.cutShort) {
     file.bytes.resize(rules::WholeLines(file.bytes, rules::kScoreLineEnds).size());
   }
   return {.failure = file.failure,
           .content = rules::ReadScoreFile(file.bytes),
-          .stamp = forms::StampOf(scoreFile)};
+          .stamp = platform::StampOf(scoreFile)};
 }
 
 // The player's data folder may not be there yet. Folders made for it are
 // the player's alone, as the desktop's own data folders are. A folder that
 // cannot be made names its cause: a parent that is there but refuses a new
 // folder (as /proc does, with "not found") refused access.
-forms::FileFailure MakeFolderOf(const std::filesystem::path& file) {
+platform::FileFailure MakeFolderOf(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path folder = file.parent_path();
-  if (folder.empty() || fs::is_directory(folder, error)) return forms::FileFailure::None;
-  if (fs::exists(folder, error)) return forms::FileFailure::NotAFolder;
-  if (fs::is_symlink(folder, error)) return forms::FileFailure::NotFound;  // leads nowhere
-  if (const forms::FileFailure above = MakeFolderOf(folder); above != forms::FileFailure::None) {
+  if (folder.empty() || fs::is_directory(folder, error)) return platform::FileFailure::None;
+  if (fs::exists(folder, error)) return platform::FileFailure::NotAFolder;
+  if (fs::is_symlink(folder, error)) return platform::FileFailure::NotFound;  // leads nowhere
+  if (const platform::FileFailure above = MakeFolderOf(folder);
+      above != platform::FileFailure::None) {
     return above;
   }
   if (fs::create_directory(folder, error)) {
     fs::permissions(folder, fs::perms::owner_all, error);
-    return forms::FileFailure::None;
+    return platform::FileFailure::None;
   }
   if (error == std::errc::no_such_file_or_directory || error == std::errc::permission_denied ||
       error == std::errc::operation_not_permitted || error == std::errc::read_only_file_system) {
-    return forms::FileFailure::AccessDenied;
+    return platform::FileFailure::AccessDenied;
   }
-  return forms::FileFailure::WriteError;
+  return platform::FileFailure::WriteError;
 }
 
 // Without a home folder or an absolute XDG_DATA_HOME the player has no data
@@ -106,13 +108,14 @@ const std::filesystem::path& Form1::scoreFile() {
 void Form1::LoadScore() {
   const StoredScores stored = ReadStoredScores(scoreFile());
   if (IsUnreadable(stored.failure)) {
-    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(stored.failure),
-                  forms::MsgBoxStyle::OkWarning);
+    forms::MsgBox(
+        "ハイスコアを読み込めませんでした。\r\n" + platform::FileFailureText(stored.failure),
+        forms::MsgBoxStyle::OkWarning);
     return;
   }
   HiScore = scoreFileTable_ = stored.content.values;
   scoreFileStamp_ = stored.stamp;
-  if (stored.failure == forms::FileFailure::NotFound) {
+  if (stored.failure == platform::FileFailure::NotFound) {
     HiScore = ReadStoredScores(forms::ProgramFile("SCORE.TXT")).content.values;
   }
   if (!stored.content.complete) SaveScore();
@@ -121,9 +124,9 @@ void Form1::LoadScore() {
 // Another copy of the game in the same folder may have saved a best since
 // this one last looked: a score is compared with the file's table.
 void Form1::RefreshScore() {
-  if (forms::StampOf(scoreFile()) == scoreFileStamp_) return;
+  if (platform::StampOf(scoreFile()) == scoreFileStamp_) return;
   const StoredScores stored = ReadStoredScores(scoreFile());
-  if (stored.failure != forms::FileFailure::None) return;
+  if (stored.failure != platform::FileFailure::None) return;
   HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
   scoreFileTable_ = stored.content.values;
   scoreFileStamp_ = stored.stamp;
@@ -156,13 +159,14 @@ void Form1::savePendingScore() {
 std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
   if (scoreFile().empty()) return std::string(kNoPlayerFolder);
   if (scoreFile() != forms::ProgramFile("SCORE.TXT")) {
-    if (const forms::FileFailure made = MakeFolderOf(scoreFile());
-        made != forms::FileFailure::None) {
-      return forms::FileFailureText(made);
+    if (const platform::FileFailure made = MakeFolderOf(scoreFile());
+        made != platform::FileFailure::None) {
+      return platform::FileFailureText(made);
     }
   }
-  const forms::FolderLock lock(scoreFile().parent_path(), wait);
-  if (lock.failure() != forms::FileFailure::None) return forms::FileFailureText(lock.failure());
+  const platform::FolderLock lock(scoreFile().parent_path(), wait);
+  if (lock.failure() != platform::FileFailure::None)
+    return platform::FileFailureText(lock.failure());
   if (!lock.held()) {
     scoreSaveRetry_.start();
     return std::nullopt;
@@ -175,16 +179,17 @@ std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
 std::string Form1::replaceScoreFile() {
   const StoredScores stored = ReadStoredScores(scoreFile());
   if (IsUnreadable(stored.failure)) {
-    return "読み込めないファイルは上書きしません。\r\n" + forms::FileFailureText(stored.failure);
+    return "読み込めないファイルは上書きしません。\r\n" + platform::FileFailureText(stored.failure);
   }
-  if (stored.failure == forms::FileFailure::None) {
+  if (stored.failure == platform::FileFailure::None) {
     HiScore = rules::MergeScoreTables(HiScore, scoreFileTable_, stored.content.values);
   }
-  const forms::FileFailure failure =
-      forms::SaveFileAtomically(scoreFile(), rules::WriteScoreFile(HiScore));
-  if (failure != forms::FileFailure::None) return forms::FileFailureText(failure);
+  const std::string bytes = rules::WriteScoreFile(HiScore);
+  const platform::FileFailure failure = platform::SaveFileAtomically(scoreFile(), bytes);
+  if (failure != platform::FileFailure::None) return platform::FileFailureText(failure);
+  forms::CurrentObserver().fileSaved(scoreFile(), bytes);
   scoreFileTable_ = HiScore;
-  scoreFileStamp_ = forms::StampOf(scoreFile());
+  scoreFileStamp_ = platform::StampOf(scoreFile());
   return {};
 }
 

@@ -1,4 +1,4 @@
-#include "forms/platform_check.h"
+#include "platform/platform_check.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-namespace forms {
+namespace platform {
 
 namespace {
 
@@ -90,4 +90,4 @@ rules::PlatformSetting CurrentPlatformSetting() {
           }};
 }
 
-}  // namespace forms
+}  // namespace platform

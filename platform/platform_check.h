@@ -2,11 +2,11 @@
 
 #include "rules/platform_choice.h"
 
-namespace forms {
+namespace platform {
 
 // What decides the platform the program would start on, before the
 // application object exists: the environment, the compositor's socket, and
 // the platform plugins in the folders Qt looks in.
 rules::PlatformSetting CurrentPlatformSetting();
 
-}  // namespace forms
+}  // namespace platform
