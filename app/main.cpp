@@ -81,7 +81,7 @@ bool ExplainShallowDisplay() {
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   platform::MarkStartUp("main() entered");
-  if (const auto status = app::AnswerCommandLine(argc, argv)) return *status;
+  if (const auto status = AnswerCommandLine(argc, argv)) return *status;
   if (!NamesPlatform(argc, argv)) {
     if (const auto problem = rules::CheckPlatform(platform::CurrentPlatformSetting())) {
       std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);
