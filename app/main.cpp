@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -22,29 +21,12 @@
 
 namespace {
 
-// What the check before start-up cannot tell (a DISPLAY that names a server
-// that does not answer) makes Qt abort with a message meant for developers;
-// a player gets one line that says what is wrong and what helps.
-bool AboutMissingDisplay(const QString& message) {
-  return message.contains("could not connect to display") ||
-         message.contains("Could not load the Qt platform plugin") ||
-         message.contains("no Qt platform plugin could be initialized");
-}
-
-void ExplainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (AboutMissingDisplay(message)) {
-    if (type != QtFatalMsg) return;
-    std::fputs(rules::PlatformProblemText({}).c_str(), stderr);
-    std::_Exit(1);
-  }
-  std::fputs(qPrintable(message + '\n'), stderr);
-  if (type == QtFatalMsg) std::abort();
-}
-
-// A platform named on the command line is Qt's to check.
-bool NamesPlatform(int argc, char** argv) {
+// A platform or an X display named on the command line is Qt's to check.
+bool NamesPlatformOrDisplay(int argc, char** argv) {
   return std::any_of(argv + 1, argv + argc, [](std::string_view argument) {
-    return argument == "-platform" || argument == "--platform";
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    const std::string_view option = argument.substr(0, argument.find('='));
+    return option == "-platform" || option == "-display";
   });
 }
 
@@ -82,16 +64,16 @@ int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   platform::MarkStartUp("main() entered");
   if (const auto status = AnswerCommandLine(argc, argv)) return *status;
-  if (!NamesPlatform(argc, argv)) {
-    if (const auto problem = rules::CheckPlatform(platform::CurrentPlatformSetting())) {
+  platform::PlatformCheck check;
+  if (!NamesPlatformOrDisplay(argc, argv)) {
+    if (const auto problem = check.problem()) {
       std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);
       return 1;
     }
   }
   platform::FontConfigurationLoad fonts;
-  qInstallMessageHandler(ExplainMissingDisplay);
   QApplication app(argc, argv);
-  qInstallMessageHandler(nullptr);
+  check.letGo();
   platform::MarkStartUp("QApplication (platform, X connection)");
   if (ExplainShallowDisplay()) return 1;
   platform::CloseWindowsTakenAway();
