@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <cstdio>
 
-namespace app {
 namespace {
 
 constexpr const char* kUsage =
@@ -65,5 +64,3 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   }
   return std::nullopt;
 }
-
-}  // namespace app

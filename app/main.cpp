@@ -6,45 +6,27 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
 #include "app/command_line.h"
-#include "forms/font_configuration.h"
-#include "forms/platform_check.h"
 #include "forms/program.h"
-#include "forms/startup_trace.h"
-#include "forms/translations.h"
-#include "forms/windows_taken_away.h"
 #include "game/form1.h"
+#include "platform/font_configuration.h"
+#include "platform/platform_check.h"
+#include "platform/startup_trace.h"
+#include "platform/translations.h"
+#include "platform/windows_taken_away.h"
 #include "sound/device_releasing_player.h"
 
 namespace {
 
-// What the check before start-up cannot tell (a DISPLAY that names a server
-// that does not answer) makes Qt abort with a message meant for developers;
-// a player gets one line that says what is wrong and what helps.
-bool AboutMissingDisplay(const QString& message) {
-  return message.contains("could not connect to display") ||
-         message.contains("Could not load the Qt platform plugin") ||
-         message.contains("no Qt platform plugin could be initialized");
-}
-
-void ExplainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (AboutMissingDisplay(message)) {
-    if (type != QtFatalMsg) return;
-    std::fputs(rules::PlatformProblemText({}).c_str(), stderr);
-    std::_Exit(1);
-  }
-  std::fputs(qPrintable(message + '\n'), stderr);
-  if (type == QtFatalMsg) std::abort();
-}
-
-// A platform named on the command line is Qt's to check.
-bool NamesPlatform(int argc, char** argv) {
+// A platform or an X display named on the command line is Qt's to check.
+bool NamesPlatformOrDisplay(int argc, char** argv) {
   return std::any_of(argv + 1, argv + argc, [](std::string_view argument) {
-    return argument == "-platform" || argument == "--platform";
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    const std::string_view option = argument.substr(0, argument.find('='));
+    return option == "-platform" || option == "-display";
   });
 }
 
@@ -80,38 +62,38 @@ bool ExplainShallowDisplay() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
-  forms::MarkStartUp("main() entered");
-  if (const auto status = app::AnswerCommandLine(argc, argv)) return *status;
-  if (!NamesPlatform(argc, argv)) {
-    if (const auto problem = rules::CheckPlatform(forms::CurrentPlatformSetting())) {
+  platform::MarkStartUp("main() entered");
+  if (const auto status = AnswerCommandLine(argc, argv)) return *status;
+  platform::PlatformCheck check;
+  if (!NamesPlatformOrDisplay(argc, argv)) {
+    if (const auto problem = check.problem()) {
       std::fputs(rules::PlatformProblemText(*problem).c_str(), stderr);
       return 1;
     }
   }
-  forms::FontConfigurationLoad fonts;
-  qInstallMessageHandler(ExplainMissingDisplay);
+  platform::FontConfigurationLoad fonts;
   QApplication app(argc, argv);
-  qInstallMessageHandler(nullptr);
-  forms::MarkStartUp("QApplication (platform, X connection)");
+  check.letGo();
+  platform::MarkStartUp("QApplication (platform, X connection)");
   if (ExplainShallowDisplay()) return 1;
-  forms::CloseWindowsTakenAway();
+  platform::CloseWindowsTakenAway();
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
-  forms::UseQtTranslations(QLocale());
-  forms::MarkStartUp("Qt translations");
+  platform::UseQtTranslations(QLocale());
+  platform::MarkStartUp("Qt translations");
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
-  forms::MarkStartUp("icon");
+  platform::MarkStartUp("icon");
   auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
-  forms::MarkStartUp("sound player");
+  platform::MarkStartUp("sound player");
   Form1 form(std::move(player));
-  forms::MarkStartUp("main window laid out");
+  platform::MarkStartUp("main window laid out");
   form.Form_Load();
-  forms::MarkStartUp("Form_Load");
+  platform::MarkStartUp("Form_Load");
   // Showing the window asks for fonts; Qt is not to load them a second time.
   fonts.wait();
-  forms::MarkStartUp("font configuration waited for");
-  forms::MarkFirstFrame(form.Me.window());
+  platform::MarkStartUp("font configuration waited for");
+  platform::MarkFirstFrame(form.Me.window());
   form.Me.Show();
-  forms::MarkStartUp("shown");
+  platform::MarkStartUp("shown");
   return QApplication::exec();
 }

@@ -72,9 +72,9 @@ QCursor KnifeCursor(QColor blade) {
 }
 
 // No wav file replaces a built-in cue.
-forms::FileRead NoFile(const std::filesystem::path&, std::size_t) {
-  forms::FileRead none;
-  none.failure = forms::FileFailure::NotFound;
+platform::FileRead NoFile(const std::filesystem::path&, std::size_t) {
+  platform::FileRead none;
+  none.failure = platform::FileFailure::NotFound;
   return none;
 }
 

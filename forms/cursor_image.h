@@ -8,7 +8,7 @@
 
 namespace forms {
 
-// A knife picture as its file gives it, one image pixel to a logical pixel.
+// A cursor picture as its file gives it, one image pixel to a logical pixel.
 struct CursorImage {
   QImage image;  // ARGB32
   QPoint hotSpot;

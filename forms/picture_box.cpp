@@ -11,10 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 
+#include "forms/cursor_files.h"
 #include "forms/cursor_image.h"
-#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/handler_scope.h"
 #include "forms/line.h"
@@ -43,28 +42,13 @@ int ShiftOf(Qt::KeyboardModifiers modifiers) {
   return result;
 }
 
-using KnifePicture = CursorImage;
-
-// Far above the largest cursor (256 pixels a side in 32 bits, with its mask):
-// whatever the file holds beyond is not read.
-constexpr std::size_t kLargestCursorFile = 1 << 20;
-
-// Read through the file layer: a stream would throw on a folder or a read
-// error, and wait for ever on a pipe.
-std::optional<KnifePicture> LoadCursor(const std::filesystem::path& file) {
-  const FileRead read = ReadFileStart(file, kLargestCursorFile);
-  if (read.failure != FileFailure::None) return std::nullopt;
-  return DecodeCursorFile(
-      std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
-}
-
 // On a high-density screen the platform would stretch a one-to-one cursor
 // smoothly and blur it; each picture pixel becomes a square of whole device
 // pixels instead. The X11 backend hands the enlarged picture and the hot spot
 // to the server as they are, in the picture's own pixels, so there the hot
-// spot is enlarged with the picture to stay on the same point of the blade;
+// spot is enlarged with the picture to stay on the same point of it;
 // other platforms take it in logical pixels, as QCursor documents.
-QCursor CursorAt(const KnifePicture& picture, qreal ratio) {
+QCursor CursorAt(const CursorImage& picture, qreal ratio) {
   const int factor = std::max(1, static_cast<int>(std::ceil(ratio)));
   QPixmap pixmap = QPixmap::fromImage(picture.image.scaled(
       picture.image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
@@ -98,7 +82,7 @@ class BoardWidget final : public QWidget {
     surface_.fill(background);
   }
 
-  void showCursor(const KnifePicture& picture) {
+  void showCursor(const CursorImage& picture) {
     matchRatio();
     cursorShown_ = &picture;
     setCursor(cursorOf(picture));
@@ -109,7 +93,7 @@ class BoardWidget final : public QWidget {
   // A modal box shows the arrow over the window it blocks. Where the pointer
   // stays on the window meanwhile, no leave and enter follow (Wayland), and
   // Qt would keep the arrow until the pointer passed onto another widget: the
-  // knife is given back as the box goes, and as the window shows again.
+  // box's cursor is given back as the box goes, and as the window shows again.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == window() &&
         (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::Show)) {
@@ -163,9 +147,9 @@ class BoardWidget final : public QWidget {
   }
 
   // Made once per picture and density. The X11 backend keeps the server's
-  // cursor for as long as the same pixmap comes back, so the knife's two
-  // pictures alternate at every press without one being made and sent again.
-  const QCursor& cursorOf(const KnifePicture& picture) {
+  // cursor for as long as the same pixmap comes back, so two pictures shown
+  // in turn alternate at every press without one being made and sent again.
+  const QCursor& cursorOf(const CursorImage& picture) {
     auto made = cursors_.find(&picture);
     if (made == cursors_.end()) made = cursors_.emplace(&picture, CursorAt(picture, ratio_)).first;
     return made->second;
@@ -186,18 +170,15 @@ class BoardWidget final : public QWidget {
   Surface& children_;
   QImage surface_;
   qreal ratio_ = 1;
-  const KnifePicture* cursorShown_ = nullptr;
-  std::map<const KnifePicture*, QCursor> cursors_;
+  const CursorImage* cursorShown_ = nullptr;
+  std::map<const CursorImage*, QCursor> cursors_;
 };
 
 }  // namespace
 
 struct PictureBox::Widgets {
   BoardWidget* board = nullptr;
-  // Loaded once per file: the pointer is set again on every move.
-  std::map<std::filesystem::path, KnifePicture> cursors;
-  // A file that failed is tried again only once it has changed.
-  std::map<std::filesystem::path, std::optional<FileStamp>> failedCursors;
+  CursorFiles cursorFiles;
   std::filesystem::path cursorShown;
 };
 
@@ -240,20 +221,9 @@ void PictureBox::setMouseIcon(const std::filesystem::path& cursorFile) {
   CurrentObserver().cursorSet(*this, cursorFile);
   // By its text: comparing paths splits both into their parts, on every move.
   if (widgets_->cursorShown.native() == cursorFile.native()) return;
-  auto cached = widgets_->cursors.find(cursorFile);
-  if (cached == widgets_->cursors.end()) {
-    const std::optional<FileStamp> stamp = StampOf(cursorFile);
-    const auto failed = widgets_->failedCursors.find(cursorFile);
-    if (failed != widgets_->failedCursors.end() && failed->second == stamp) return;
-    auto loaded = LoadCursor(cursorFile);
-    if (!loaded) {
-      widgets_->failedCursors.insert_or_assign(cursorFile, stamp);
-      return;
-    }
-    widgets_->failedCursors.erase(cursorFile);
-    cached = widgets_->cursors.emplace(cursorFile, *loaded).first;
-  }
-  widgets_->board->showCursor(cached->second);
+  const CursorImage* picture = widgets_->cursorFiles.picture(cursorFile);
+  if (picture == nullptr) return;
+  widgets_->board->showCursor(*picture);
   widgets_->cursorShown = cursorFile;
 }
 

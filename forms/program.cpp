@@ -8,9 +8,9 @@
 #include <QPixmap>
 #include <system_error>
 
-#include "forms/file_io.h"
 #include "forms/observer.h"
 #include "forms/qt_support.h"
+#include "platform/file_io.h"
 
 namespace forms {
 
@@ -76,9 +76,9 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
 
 // Loaded from bytes read here, since Qt would take the file's name as text.
 void SetApplicationIcon(const std::filesystem::path& file) {
-  const FileRead read = ReadFileStart(file, kLargestIcon);
+  const platform::FileRead read = platform::ReadFileStart(file, kLargestIcon);
   QPixmap icon;
-  if (read.failure != FileFailure::None || read.cutShort ||
+  if (read.failure != platform::FileFailure::None || read.cutShort ||
       !icon.loadFromData(reinterpret_cast<const uchar*>(read.bytes.data()),
                          static_cast<uint>(read.bytes.size()))) {
     return;

@@ -2,8 +2,8 @@
 // the timer that carries a game from state to state.
 
 #include "forms/program.h"
-#include "forms/startup_trace.h"
 #include "game/form1.h"
+#include "platform/startup_trace.h"
 #include "rules/number_text.h"
 
 // The states read as the game names them.
@@ -27,10 +27,10 @@ void Form1::Form_Load() {
     Line1.Load(i);
     Line1(i).ZOrderFront();
   }
-  forms::MarkStartUp("Form_Load: the marks' lines");
+  platform::MarkStartUp("Form_Load: the marks' lines");
 
   Init();
-  forms::MarkStartUp("Form_Load: Init (cursor, vegetable)");
+  platform::MarkStartUp("Form_Load: Init (cursor, vegetable)");
   LoadScore();
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "forms/file_io.h"
+#include "platform/file_io.h"
 #include "forms/message_box.h"
 #include "game/form1.h"
 #include "rules/hiscore_list.h"
@@ -26,8 +26,8 @@ constexpr std::chrono::seconds kWaitAtTheEnd{5};
 // left as it is, and the player told.
 void Form1::LoadScore() {
   const scores::LoadedScores loaded = scoreFile_.load();
-  if (loaded.failure != forms::FileFailure::None) {
-    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + forms::FileFailureText(loaded.failure),
+  if (loaded.failure != platform::FileFailure::None) {
+    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + platform::FileFailureText(loaded.failure),
                   forms::MsgBoxStyle::OkWarning);
     return;
   }

@@ -43,7 +43,7 @@ std::vector<std::string> DefaultPlatforms(const PlatformSetting& setting) {
 }
 
 bool HasDisplay(const std::string& platform, const PlatformSetting& setting) {
-  if (platform == "xcb") return !setting.display.empty();
+  if (platform == "xcb") return setting.xServerAnswers && setting.xServerAnswers();
   if (platform.starts_with("wayland")) return setting.waylandSocket;
   return true;  // offscreen, vnc, the frame buffer: no display to reach
 }

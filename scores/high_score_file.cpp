@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "forms/observer.h"
 #include "forms/program.h"
 #include "rules/score_location.h"
 #include "rules/whole_lines.h"
@@ -18,51 +19,51 @@ namespace {
 constexpr std::size_t kScoreFileStart = 4096;
 
 // A missing file is no failure: there is nothing to lose by making one.
-bool IsUnreadable(forms::FileFailure failure) {
-  return failure != forms::FileFailure::None && failure != forms::FileFailure::NotFound;
+bool IsUnreadable(platform::FileFailure failure) {
+  return failure != platform::FileFailure::None && failure != platform::FileFailure::NotFound;
 }
 
 struct StoredScores {
-  forms::FileFailure failure = forms::FileFailure::None;
+  platform::FileFailure failure = platform::FileFailure::None;
   rules::ScoreFileContent content;
-  std::optional<forms::FileStamp> stamp;
+  std::optional<platform::FileStamp> stamp;
 };
 
 // A field at the end of the bytes read may go on beyond them: only whole
 // lines are read.
 StoredScores ReadStoredScores(const std::filesystem::path& scoreFile) {
-  forms::FileRead file = forms::ReadFileStart(scoreFile, kScoreFileStart);
+  platform::FileRead file = platform::ReadFileStart(scoreFile, kScoreFileStart);
   if (file.cutShort) {
     file.bytes.resize(rules::WholeLines(file.bytes, rules::kScoreLineEnds).size());
   }
   return {.failure = file.failure,
           .content = rules::ReadScoreFile(file.bytes),
-          .stamp = forms::StampOf(scoreFile)};
+          .stamp = platform::StampOf(scoreFile)};
 }
 
 // The player's data folder may not be there yet. Folders made for it are
 // the player's alone, as the desktop's own data folders are. A folder that
 // cannot be made names its cause: a parent that is there but refuses a new
 // folder (as /proc does, with "not found") refused access.
-forms::FileFailure MakeFolderOf(const std::filesystem::path& file) {
+platform::FileFailure MakeFolderOf(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path folder = file.parent_path();
-  if (folder.empty() || fs::is_directory(folder, error)) return forms::FileFailure::None;
-  if (fs::exists(folder, error)) return forms::FileFailure::NotAFolder;
-  if (fs::is_symlink(folder, error)) return forms::FileFailure::NotFound;  // leads nowhere
-  if (const forms::FileFailure above = MakeFolderOf(folder); above != forms::FileFailure::None) {
+  if (folder.empty() || fs::is_directory(folder, error)) return platform::FileFailure::None;
+  if (fs::exists(folder, error)) return platform::FileFailure::NotAFolder;
+  if (fs::is_symlink(folder, error)) return platform::FileFailure::NotFound;  // leads nowhere
+  if (const platform::FileFailure above = MakeFolderOf(folder); above != platform::FileFailure::None) {
     return above;
   }
   if (fs::create_directory(folder, error)) {
     fs::permissions(folder, fs::perms::owner_all, error);
-    return forms::FileFailure::None;
+    return platform::FileFailure::None;
   }
   if (error == std::errc::no_such_file_or_directory || error == std::errc::permission_denied ||
       error == std::errc::operation_not_permitted || error == std::errc::read_only_file_system) {
-    return forms::FileFailure::AccessDenied;
+    return platform::FileFailure::AccessDenied;
   }
-  return forms::FileFailure::WriteError;
+  return platform::FileFailure::WriteError;
 }
 
 // Without a home folder or an absolute XDG_DATA_HOME the player has no data
@@ -86,7 +87,7 @@ LoadedScores HighScoreFile::load() {
   table_ = stored.content.values;
   stamp_ = stored.stamp;
   LoadedScores loaded{.bests = table_, .complete = stored.content.complete};
-  if (stored.failure == forms::FileFailure::NotFound) {
+  if (stored.failure == platform::FileFailure::NotFound) {
     loaded.bests = ReadStoredScores(forms::ProgramFile("SCORE.TXT")).content.values;
   }
   return loaded;
@@ -95,9 +96,9 @@ LoadedScores HighScoreFile::load() {
 // A score is compared with the file's table: what changed there since this
 // copy last looked is another copy's.
 void HighScoreFile::refresh(rules::HiScoreTable& bests) {
-  if (forms::StampOf(path()) == stamp_) return;
+  if (platform::StampOf(path()) == stamp_) return;
   const StoredScores stored = ReadStoredScores(path());
-  if (stored.failure != forms::FileFailure::None) return;
+  if (stored.failure != platform::FileFailure::None) return;
   bests = rules::MergeScoreTables(bests, table_, stored.content.values);
   table_ = stored.content.values;
   stamp_ = stored.stamp;
@@ -111,12 +112,12 @@ std::optional<std::string> HighScoreFile::save(rules::HiScoreTable& bests,
                                                std::chrono::milliseconds wait) {
   if (path().empty()) return std::string(kNoPlayerFolder);
   if (path() != forms::ProgramFile("SCORE.TXT")) {
-    if (const forms::FileFailure made = MakeFolderOf(path()); made != forms::FileFailure::None) {
-      return forms::FileFailureText(made);
+    if (const platform::FileFailure made = MakeFolderOf(path()); made != platform::FileFailure::None) {
+      return platform::FileFailureText(made);
     }
   }
-  const forms::FolderLock lock(path().parent_path(), wait);
-  if (lock.failure() != forms::FileFailure::None) return forms::FileFailureText(lock.failure());
+  const platform::FolderLock lock(path().parent_path(), wait);
+  if (lock.failure() != platform::FileFailure::None) return platform::FileFailureText(lock.failure());
   if (!lock.held()) return std::nullopt;
   return replace(bests);
 }
@@ -126,16 +127,17 @@ std::optional<std::string> HighScoreFile::save(rules::HiScoreTable& bests,
 std::string HighScoreFile::replace(rules::HiScoreTable& bests) {
   const StoredScores stored = ReadStoredScores(path());
   if (IsUnreadable(stored.failure)) {
-    return "読み込めないファイルは上書きしません。\r\n" + forms::FileFailureText(stored.failure);
+    return "読み込めないファイルは上書きしません。\r\n" + platform::FileFailureText(stored.failure);
   }
-  if (stored.failure == forms::FileFailure::None) {
+  if (stored.failure == platform::FileFailure::None) {
     bests = rules::MergeScoreTables(bests, table_, stored.content.values);
   }
-  const forms::FileFailure failure =
-      forms::SaveFileAtomically(path(), rules::WriteScoreFile(bests));
-  if (failure != forms::FileFailure::None) return forms::FileFailureText(failure);
+  const std::string bytes = rules::WriteScoreFile(bests);
+  const platform::FileFailure failure = platform::SaveFileAtomically(path(), bytes);
+  if (failure != platform::FileFailure::None) return platform::FileFailureText(failure);
+  forms::CurrentObserver().fileSaved(path(), bytes);
   table_ = bests;
-  stamp_ = forms::StampOf(path());
+  stamp_ = platform::StampOf(path());
   return {};
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "forms/file_io.h"
+#include "platform/file_io.h"
 #include "rules/score_file.h"
 
 namespace scores {
@@ -14,7 +14,7 @@ namespace scores {
 struct LoadedScores {
   // Why a file that is there could not be read: the bests are then left
   // unset. None also when there was no file yet.
-  forms::FileFailure failure = forms::FileFailure::None;
+  platform::FileFailure failure = platform::FileFailure::None;
   rules::HiScoreTable bests{};
   // A file that is missing, short or damaged is to be written again whole.
   bool complete = false;
@@ -44,7 +44,7 @@ class HighScoreFile {
 
   std::filesystem::path path_;
   rules::HiScoreTable table_{};
-  std::optional<forms::FileStamp> stamp_;
+  std::optional<platform::FileStamp> stamp_;
 };
 
 }  // namespace scores

@@ -25,7 +25,7 @@ std::unique_ptr<ServerCuePlayer> MakePulseCuePlayer(const std::filesystem::path&
     return opened;
   }();
   if (create == nullptr) return nullptr;
-  return std::unique_ptr<ServerCuePlayer>(create(programDirectory, forms::ReadFileStart));
+  return std::unique_ptr<ServerCuePlayer>(create(programDirectory, platform::ReadFileStart));
 }
 
 }  // namespace sound

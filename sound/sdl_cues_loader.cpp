@@ -40,7 +40,7 @@ std::unique_ptr<DevicePlayer> MakeSdlCuePlayer(const std::filesystem::path& prog
   const CreateSdlCuePlayerFunction create = SdlCuesFactory();
   if (create == nullptr || refused) return nullptr;
   std::string failure;
-  std::unique_ptr<DevicePlayer> player(create(programDirectory, forms::ReadFileStart, failure));
+  std::unique_ptr<DevicePlayer> player(create(programDirectory, platform::ReadFileStart, failure));
   if (player == nullptr) {
     SayNoSound(failure);
     refused = true;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/file_io.h"
+#include "platform/file_io.h"
 #include "sound/cue_player.h"
 
 // The seam between the game and its SDL player. Loading SDL pulls in the
@@ -25,8 +25,8 @@ class DevicePlayer : public CuePlayer {
 
 // The module links neither Qt nor the window layer: the game hands it the
 // file layer's reader, which waits for no pipe and reads no endless file.
-using ReadFileStartFunction = forms::FileRead (*)(const std::filesystem::path& file,
-                                                  std::size_t most);
+using ReadFileStartFunction = platform::FileRead (*)(const std::filesystem::path& file,
+                                                     std::size_t most);
 
 // The module's file, which lies beside the program, and its one symbol.
 inline constexpr char kSdlCuesModuleName[] = "libtessavond_sdl_cues.so";

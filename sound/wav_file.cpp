@@ -22,8 +22,8 @@ struct WavData {
 
 std::optional<WavData> ReadWav(const std::filesystem::path& file,
                                ReadFileStartFunction readFileStart) {
-  const forms::FileRead read = readFileStart(file, kLargestWavBytes);
-  if (read.failure != forms::FileFailure::None || read.cutShort) return std::nullopt;
+  const platform::FileRead read = readFileStart(file, kLargestWavBytes);
+  if (read.failure != platform::FileFailure::None || read.cutShort) return std::nullopt;
   SDL_RWops* stream = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
   if (stream == nullptr) return std::nullopt;
   WavData wav;

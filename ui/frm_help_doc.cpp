@@ -59,17 +59,17 @@ frmHelpDoc::frmHelpDoc(forms::Form& mainWindow) : mainWindow_(mainWindow) {
   Me.onUnload = [this] { Form_Unload(); };
 }
 
-std::string HelpDocText(const forms::FileRead& file) {
-  if (file.failure == forms::FileFailure::None && !file.cutShort) {
+std::string HelpDocText(const platform::FileRead& file) {
+  if (file.failure == platform::FileFailure::None && !file.cutShort) {
     return rules::HelpBoxText(file.bytes);
   }
   std::string text = rules::HelpBoxText(rules::WholeLines(file.bytes, rules::kHelpLineEnds));
-  if (file.failure == forms::FileFailure::None) {
+  if (file.failure == platform::FileFailure::None) {
     text += "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
     return text;
   }
   text += "ERROR!!\r\n";
-  text += forms::FileFailureText(file.failure);
+  text += platform::FileFailureText(file.failure);
   return text;
 }
 
@@ -77,7 +77,7 @@ std::string HelpDocText(const forms::FileRead& file) {
 // copy the text again for every line.
 void frmHelpDoc::Form_Load() {
   Text1.setText(
-      HelpDocText(forms::ReadFileStart(forms::ProgramFile("Readme-ｒ.txt"), kLargestHelpFile)));
+      HelpDocText(platform::ReadFileStart(forms::ProgramFile("Readme-ｒ.txt"), kLargestHelpFile)));
 }
 
 // A window smaller than the margins (minimised, or dragged very small) would

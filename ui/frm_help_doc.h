@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "forms/file_io.h"
 #include "forms/form.h"
 #include "forms/text_box.h"
+#include "platform/file_io.h"
 
 namespace ui {
 
@@ -37,6 +37,6 @@ inline constexpr std::size_t kLargestHelpFile = std::size_t{64} << 20;
 // message; after the first kLargestHelpFile bytes of a longer file a line
 // saying the rest is not shown. A line cut short by a read error or by the
 // end of what was read was never read whole and is left out.
-std::string HelpDocText(const forms::FileRead& file);
+std::string HelpDocText(const platform::FileRead& file);
 
 }  // namespace ui

@@ -2,14 +2,15 @@
 # cmake -DSOURCE_DIR=<top of the tree> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(below_rules "")
-set(below_forms rules)
-set(below_sound rules forms)
+set(below_platform rules)
+set(below_forms rules platform)
+set(below_sound rules platform forms)
 # scores and ui lie side by side: neither includes the other.
-set(below_scores rules forms sound)
-set(below_ui rules forms sound)
-set(below_game rules forms sound scores ui)
-set(below_app rules forms sound scores ui game)
-set(layers rules forms sound scores ui game app)
+set(below_scores rules platform forms sound)
+set(below_ui rules platform forms sound)
+set(below_game rules platform forms sound scores ui)
+set(below_app rules platform forms sound scores ui game)
+set(layers rules platform forms sound scores ui game app)
 
 set(faults "")
 foreach(layer ${layers})

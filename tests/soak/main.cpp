@@ -14,10 +14,10 @@
 #include <iostream>
 #include <string>
 
-#include "forms/file_io.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "game/form1.h"
+#include "platform/file_io.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
   forms::Timer::useManualClock(true);
-  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, forms::ReadFileStart));
+  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, platform::ReadFileStart));
   form.Form_Load();
   form.Me.Show();
   Script::settle();

@@ -20,9 +20,9 @@
 #include <iterator>
 #include <set>
 
-#include "forms/file_io.h"
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "platform/file_io.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/faults/private_mount.h"
 #include "tests/unit/test_support.h"
@@ -64,7 +64,7 @@ void PlayToTheEnd(Form1& form) {
 
 // The main window again, now with the real sound player; returns the player.
 sound::SdlCuePlayer& UseRealSound(LoadedMainWindow& main) {
-  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), forms::ReadFileStart);
+  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), platform::ReadFileStart);
   sound::SdlCuePlayer& kept = *player;
   main.form = std::make_unique<Form1>(std::move(player));
   main.form->Form_Load();

@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/file_io.h"
+#include "platform/file_io.h"
 #include "tests/unit/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using forms::FileFailure;
+using platform::FileFailure;
 
 mode_t ModeOf(const fs::path& file) {
   struct stat status {};
@@ -61,12 +61,12 @@ TEST(FileIo, OnlyARegularFileIsReadOrReplaced) {
     QTemporaryDir folder;
     const fs::path file = fs::path(folder.path().toStdString()) / "SCORE.TXT";
     test.make(file);
-    const forms::FileRead read = forms::ReadFileStart(file, 4096);
+    const platform::FileRead read = platform::ReadFileStart(file, 4096);
     EXPECT_EQ(read.failure, test.failure);
     EXPECT_EQ(read.bytes, "");
     // A real device is never written to, not even by a test that expects no write.
     if (test.failure != FileFailure::IsDevice) {
-      EXPECT_EQ(forms::SaveFileAtomically(file, "new"), test.failure);
+      EXPECT_EQ(platform::SaveFileAtomically(file, "new"), test.failure);
     }
     EXPECT_TRUE(test.untouched(file));
   }
@@ -77,13 +77,13 @@ TEST(FileIo, AReadStopsAtWhatItAskedFor) {
   const fs::path file = fs::path(folder.path().toStdString()) / "large";
   WriteFile(file, "first\r\n");
   fs::resize_file(file, std::uintmax_t{2} << 30);  // 2 GiB, sparse: no disk taken
-  const forms::FileRead read = forms::ReadFileStart(file, 10);
+  const platform::FileRead read = platform::ReadFileStart(file, 10);
   EXPECT_EQ(read.failure, FileFailure::None);
   EXPECT_EQ(read.bytes, std::string("first\r\n\0\0\0", 10));
   EXPECT_TRUE(read.cutShort);
 
   WriteFile(file, "0123456789");
-  const forms::FileRead whole = forms::ReadFileStart(file, 10);
+  const platform::FileRead whole = platform::ReadFileStart(file, 10);
   EXPECT_EQ(whole.bytes, "0123456789");
   EXPECT_FALSE(whole.cutShort) << "exactly as long as asked for";
 }
@@ -94,14 +94,14 @@ TEST(FileIo, ASaveWritesThroughALinkToARegularFileAndKeepsItsMode) {
   WriteFile(dir / "target", "old");
   fs::permissions(dir / "target", fs::perms(0604));
   fs::create_symlink("target", dir / "SCORE.TXT");
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   EXPECT_TRUE(fs::is_symlink(dir / "SCORE.TXT"));
   EXPECT_EQ(ReadFile(dir / "target"), "new");
   EXPECT_EQ(ModeOf(dir / "target"), 0604u);
 
   WriteFile(dir / "closed", "old");
   fs::permissions(dir / "closed", fs::perms::none);
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "closed", "new"),
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "closed", "new"),
             geteuid() == 0 ? FileFailure::None : FileFailure::AccessDenied);
   EXPECT_EQ(ModeOf(dir / "closed"), 0u);
 }
@@ -110,13 +110,13 @@ TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
   QTemporaryDir folder;
   const fs::path dir = folder.path().toStdString();
   const mode_t mask = ::umask(022);
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   ::umask(mask);
   EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), "new");
   EXPECT_EQ(ModeOf(dir / "SCORE.TXT"), 0644u);
 
   fs::create_symlink("nowhere", dir / "LINK.TXT");
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "LINK.TXT", "new"), FileFailure::NotFound);
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "LINK.TXT", "new"), FileFailure::NotFound);
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
@@ -126,12 +126,12 @@ TEST(FileIo, ASaveMakesAMissingFileButNotTheTargetOfADanglingLink) {
 constexpr const char* kSharedFolder = "TESSAVOND_TEST_SHARED_FOLDER";
 
 void ExpectASaveInASharedFolder(const fs::path& dir) {
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "SCORE.TXT", "new"), FileFailure::None);
   EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), "new");
   EXPECT_EQ(ModeOf(dir / "SCORE.TXT"), 0666u);
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "CLOSED.TXT", "new"), FileFailure::AccessDenied);
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "CLOSED.TXT", "new"), FileFailure::AccessDenied);
   EXPECT_EQ(ReadFile(dir / "CLOSED.TXT"), "old");
-  EXPECT_EQ(forms::SaveFileAtomically(dir / "NEW.TXT", "new"), FileFailure::AccessDenied);
+  EXPECT_EQ(platform::SaveFileAtomically(dir / "NEW.TXT", "new"), FileFailure::AccessDenied);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2) << "nothing left beside";
 }
 

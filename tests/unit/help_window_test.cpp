@@ -11,16 +11,16 @@
 #include <fstream>
 #include <functional>
 
-#include "forms/file_io.h"
 #include "forms/observer.h"
 #include "forms/program.h"
+#include "platform/file_io.h"
 #include "tests/unit/test_support.h"
 #include "ui/frm_help_doc.h"
 
 namespace {
 
-using forms::FileFailure;
-using forms::FileFailureText;
+using platform::FileFailure;
+using platform::FileFailureText;
 
 std::string ErrorText(FileFailure failure) { return "ERROR!!\r\n" + FileFailureText(failure); }
 
@@ -132,7 +132,7 @@ TEST(HelpDocText, KeepsTheWholeLinesReadBeforeAReadError) {
 // a character cut in two there would turn the whole text into another code.
 TEST(HelpDocText, SaysWhenTheRestOfALongFileIsNotShown) {
   const std::string notShown = "（ファイルが大きすぎるため、ここから先は表示していません。）\r\n";
-  forms::FileRead read{.bytes = "\xE3\x81\x82\r\n\xE3\x81", .cutShort = true};
+  platform::FileRead read{.bytes = "\xE3\x81\x82\r\n\xE3\x81", .cutShort = true};
   EXPECT_EQ(ui::HelpDocText(read), "あ\r\n" + notShown);
   read.bytes = "no line ends";
   EXPECT_EQ(ui::HelpDocText(read), notShown);

@@ -16,6 +16,8 @@ std::function<bool(const std::string&)> Offering(const std::set<std::string>& pl
   return [platforms](const std::string& name) { return platforms.contains(name); };
 }
 
+const auto kAnswering = [] { return true; };
+
 // Debian's Qt without qt6-wayland.
 const auto kDebianQt = Offering({"xcb", "offscreen", "minimal", "vnc", "eglfs", "linuxfb"});
 
@@ -27,14 +29,19 @@ TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
     std::string platform = {};
   };
   const Case cases[] = {
-      {"X with its display", {.display = ":0", .isInstalled = kDebianQt}, std::nullopt},
+      {"X with its display",
+       {.xServerAnswers = kAnswering, .isInstalled = kDebianQt},
+       std::nullopt},
       {"no display at all", {.isInstalled = kDebianQt}, Kind::NoDisplay},
+      {"an X server that does not answer",
+       {.xServerAnswers = [] { return false; }, .isInstalled = kDebianQt},
+       Kind::NoDisplay},
       {"offscreen needs none", {.requested = "offscreen", .isInstalled = kDebianQt}, std::nullopt},
       {"options after the name",
        {.requested = "offscreen:fontengine=freetype", .isInstalled = kDebianQt},
        std::nullopt},
       {"wayland asked for, not installed",
-       {.requested = "wayland", .display = ":0", .isInstalled = kDebianQt},
+       {.requested = "wayland", .xServerAnswers = kAnswering, .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "wayland"},
       {"names are not case-sensitive",
@@ -42,7 +49,7 @@ TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
        Kind::MissingPlugin,
        "wayland"},
       {"a missing first choice falls back to X",
-       {.requested = "wayland;xcb", .display = ":0", .isInstalled = kDebianQt},
+       {.requested = "wayland;xcb", .xServerAnswers = kAnswering, .isInstalled = kDebianQt},
        std::nullopt},
       {"a missing plugin is told before a missing display",
        {.requested = "wayland;xcb", .isInstalled = kDebianQt},
@@ -55,14 +62,14 @@ TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
        {.requested = "wayland", .waylandSocket = true, .isInstalled = Offering({"wayland", "xcb"})},
        std::nullopt},
       {"a Wayland session without the plugin still has X",
-       {.display = ":0", .sessionType = "wayland", .isInstalled = kDebianQt},
+       {.xServerAnswers = kAnswering, .sessionType = "wayland", .isInstalled = kDebianQt},
        std::nullopt},
       {"a Wayland session without the plugin and without X",
        {.waylandDisplay = "wayland-0", .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "wayland"},
       {"a name Qt does not know",
-       {.requested = "xcbb", .display = ":0", .isInstalled = kDebianQt},
+       {.requested = "xcbb", .xServerAnswers = kAnswering, .isInstalled = kDebianQt},
        Kind::MissingPlugin,
        "xcbb"},
   };
@@ -74,6 +81,17 @@ TEST(PlatformChoice, TellsAMissingPluginFromAMissingDisplay) {
     EXPECT_EQ(problem->kind, *c.problem);
     EXPECT_EQ(problem->platform, c.platform);
   }
+}
+
+// Asking may start an X server on a Wayland desktop.
+TEST(PlatformChoice, TheXServerIsAskedOnlyWhenXWouldBeTried) {
+  bool asked = false;
+  const rules::PlatformSetting wayland = {.xServerAnswers = [&] { return asked = true; },
+                                          .waylandDisplay = "wayland-0",
+                                          .waylandSocket = true,
+                                          .isInstalled = Offering({"wayland", "xcb"})};
+  EXPECT_FALSE(rules::CheckPlatform(wayland).has_value());
+  EXPECT_FALSE(asked);
 }
 
 TEST(PlatformChoice, EachProblemIsToldAsWhatItIs) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/file_io.h"
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "platform/file_io.h"
 #include "sound/cue_synth.h"
 #include "sound/device_releasing_player.h"
 #include "sound/sdl_cue_player.h"
@@ -175,7 +175,7 @@ class SoundPlayer : public ::testing::Test {
 TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
   ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
   {
-    SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+    SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_EQ(player.queuedBytes(), 0u);
     player.play("don");
@@ -190,7 +190,7 @@ TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
 TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), delay("SDL_DISKAUDIODELAY", "1000"),
       file("SDL_DISKAUDIOFILE", (programDirectory_ / "played.raw").string());
-  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
   ASSERT_GT(BytesOf("GameEnd"), BytesOf("pp") + kPlayedMeanwhile);
   player.play("GameEnd");
   ExpectQueued(player, BytesOf("GameEnd"));
@@ -211,7 +211,7 @@ TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
     AssertTheWavIsTellableFrom(c.cue);
     WriteWav(programDirectory_ / (std::string(c.cue) + ".wav"), c.channels, c.bitsPerSample,
              c.rate);
-    SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+    SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
     player.play(c.cue);
     EXPECT_LE(player.queuedBytes(), kWavBytes + 16);  // resampling may round by a few frames
     EXPECT_GT(player.queuedBytes() + kPlayedMeanwhile, kWavBytes);
@@ -232,7 +232,7 @@ TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
   // be (7 s in 4.9 MB).
   WriteWav(programDirectory_ / "GameStart.wav", 1, 16, kRate, kRate * 11);
   WriteWav(programDirectory_ / "my cue.wav", 8, 16, kRate, kRate * 7);
-  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
   for (const std::string cue : {"bu", "gyu", "pp", "kuru", "don", "GameEnd", "GameStart"}) {
     SCOPED_TRACE(cue);
     EXPECT_EQ(player.soundOf(cue), SynthesizeCue(cue, kRate));
@@ -242,7 +242,7 @@ TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
 
 TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
   WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate);
-  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
   player.play("pp");
   const std::vector<std::int16_t> fromTheFile = player.soundOf("pp");
   ASSERT_EQ(fromTheFile.size(), kWavBytes / sizeof(std::int16_t));
@@ -287,7 +287,7 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
       {"c:d", program / "c:d.wav"}};
   AssertTheWavIsTellableFrom(kSomeUnknownCue);
   for (const auto& [cue, file] : traps) WriteWav(file, 1, 16, kRate);
-  SdlCuePlayer player(program, forms::ReadFileStart);
+  SdlCuePlayer player(program, platform::ReadFileStart);
   for (const auto& [cue, file] : traps) {
     SCOPED_TRACE(cue);
     player.play(cue);
@@ -297,7 +297,7 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
 
 TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
   ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
-  SdlCuePlayer player(programDirectory_, forms::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
   {
     ScopedEnvironment noDriver("SDL_AUDIODRIVER", "no-such-driver");
     for (const std::string cue : {"GameStart", "don", "don", kSomeUnknownCue.c_str()}) {

@@ -1,4 +1,4 @@
-#include "forms/translations.h"
+#include "platform/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(QtTranslations, MessageBoxesAndTheHelpBoxSpeakTheUsersLanguage) {
   };
   for (const LocaleCase& test : cases) {
     SCOPED_TRACE(test.locale);
-    forms::UseQtTranslations(QLocale(test.locale));
+    platform::UseQtTranslations(QLocale(test.locale));
     LoadedMainWindow main;
     QStringList buttons = ResetQuestionButtons(main);
     buttons.sort();
@@ -94,18 +94,18 @@ TEST(QtTranslations, MessageBoxesAndTheHelpBoxSpeakTheUsersLanguage) {
     const QStringList menu = HelpBoxMenu(main);
     EXPECT_TRUE(menu.contains(test.copy)) << menu.join(", ").toStdString();
   }
-  forms::UseQtTranslations(QLocale::c());
+  platform::UseQtTranslations(QLocale::c());
 }
 
 TEST(QtTranslations, AMessageBoxsOkButtonReadsOkInJapaneseToo) {
-  forms::UseQtTranslations(QLocale("ja_JP"));
+  platform::UseQtTranslations(QLocale("ja_JP"));
   QString text;
   const NextBox watch([&text](QMessageBox& box) {
     text = WithoutMnemonic(box.button(QMessageBox::Ok)->text());
     box.button(QMessageBox::Ok)->click();
   });
   forms::MsgBox("message", forms::MsgBoxStyle::Ok);
-  forms::UseQtTranslations(QLocale::c());
+  platform::UseQtTranslations(QLocale::c());
   EXPECT_EQ(text, "OK");
 }
 
@@ -113,13 +113,13 @@ TEST(QtTranslations, AMessageBoxsOkButtonReadsOkInJapaneseToo) {
 TEST(QtTranslations, ARightToLeftLanguageLeavesTheWindowLeftToRight) {
   for (const char* locale : {"he_IL", "ar_SA"}) {
     SCOPED_TRACE(locale);
-    forms::UseQtTranslations(QLocale(locale));
+    platform::UseQtTranslations(QLocale(locale));
     LoadedMainWindow main;
     Settle();
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(main.form->Me.window()->layoutDirection(), Qt::LeftToRight);
   }
-  forms::UseQtTranslations(QLocale::c());
+  platform::UseQtTranslations(QLocale::c());
 }
 
 }  // namespace

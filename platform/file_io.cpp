@@ -1,4 +1,4 @@
-#include "forms/file_io.h"
+#include "platform/file_io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,9 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "forms/observer.h"
-
-namespace forms {
+namespace platform {
 
 namespace {
 
@@ -179,7 +177,6 @@ FileFailure SaveFileAtomically(const std::filesystem::path& file, std::string_vi
   }
   errno = 0;
   if (!out.commit()) return FailureOf(errno, FileFailure::WriteError);
-  CurrentObserver().fileSaved(file, bytes);
   return FileFailure::None;
 }
 
@@ -221,4 +218,4 @@ std::string FileFailureText(FileFailure failure) {
   return {};
 }
 
-}  // namespace forms
+}  // namespace platform

@@ -2,7 +2,7 @@
 
 class QLocale;
 
-namespace forms {
+namespace platform {
 
 // Puts Qt's own texts (the buttons of a message box, a text box's context
 // menu) into the language of `locale`, from the translations installed
@@ -10,4 +10,4 @@ namespace forms {
 // language they stay English. The layout stays left to right.
 void UseQtTranslations(const QLocale& locale);
 
-}  // namespace forms
+}  // namespace platform

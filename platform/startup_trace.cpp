@@ -1,4 +1,4 @@
-#include "forms/startup_trace.h"
+#include "platform/startup_trace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <mutex>
 
-namespace forms {
+namespace platform {
 
 namespace {
 
@@ -78,4 +78,4 @@ void MarkFirstFrame(QWidget* window) {
   QCoreApplication::instance()->installEventFilter(new FirstPaintWatch(window));
 }
 
-}  // namespace forms
+}  // namespace platform

@@ -1,10 +1,10 @@
-#include "forms/font_configuration.h"
+#include "platform/font_configuration.h"
 
 #include <fontconfig/fontconfig.h>
 
-#include "forms/startup_trace.h"
+#include "platform/startup_trace.h"
 
-namespace forms {
+namespace platform {
 
 // FcInit keeps the configuration for the process; Qt's font database then
 // finds it loaded. A failure leaves it to Qt to try again and report.
@@ -18,4 +18,4 @@ void FontConfigurationLoad::wait() {
   if (thread_.joinable()) thread_.join();
 }
 
-}  // namespace forms
+}  // namespace platform

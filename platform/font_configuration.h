@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace forms {
+namespace platform {
 
 // Loads the system's font configuration (fontconfig's files and caches) on
 // a thread of its own while the caller starts Qt and builds its first
@@ -21,4 +21,4 @@ class FontConfigurationLoad {
   std::jthread thread_;
 };
 
-}  // namespace forms
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace forms {
+namespace platform {
 
 // With TESSAVOND_TRACE_STARTUP set, each phase of start-up prints one line
 // on standard error as it ends: milliseconds since main() began and since
@@ -17,4 +17,4 @@ void MarkStartUp(std::string_view phase);
 // that frame has gone to the window system.
 void MarkFirstFrame(QWidget* window);
 
-}  // namespace forms
+}  // namespace platform

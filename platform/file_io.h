@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace forms {
+namespace platform {
 
 enum class FileFailure {
   None,
@@ -82,4 +82,4 @@ class FolderLock {
 // The platform's message for a failure, in Japanese.
 std::string FileFailureText(FileFailure failure);
 
-}  // namespace forms
+}  // namespace platform

@@ -1,4 +1,6 @@
-#include "forms/platform_check.h"
+#include "platform/platform_check.h"
+
+#include <xcb/xcb.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-namespace forms {
+namespace platform {
 
 namespace {
 
@@ -79,15 +81,30 @@ bool WaylandSocketExists() {
 
 }  // namespace
 
-rules::PlatformSetting CurrentPlatformSetting() {
-  return {.requested = Variable("QT_QPA_PLATFORM"),
-          .display = Variable("DISPLAY"),
-          .waylandDisplay = Variable("WAYLAND_DISPLAY"),
-          .sessionType = Variable("XDG_SESSION_TYPE"),
-          .waylandSocket = WaylandSocketExists(),
-          .isInstalled = [folders = PlatformFolders()](const std::string& platform) {
-            return IsInstalled(folders, platform);
-          }};
+PlatformCheck::~PlatformCheck() { letGo(); }
+
+std::optional<rules::PlatformProblem> PlatformCheck::problem() {
+  return rules::CheckPlatform(
+      {.requested = Variable("QT_QPA_PLATFORM"),
+       .xServerAnswers = [this] { return xServerAnswers(); },
+       .waylandDisplay = Variable("WAYLAND_DISPLAY"),
+       .sessionType = Variable("XDG_SESSION_TYPE"),
+       .waylandSocket = WaylandSocketExists(),
+       .isInstalled = [folders = PlatformFolders()](
+                          const std::string& platform) { return IsInstalled(folders, platform); }});
 }
 
-}  // namespace forms
+void PlatformCheck::letGo() {
+  if (xConnection_ != nullptr) xcb_disconnect(xConnection_);
+  xConnection_ = nullptr;
+}
+
+// Asked as Qt's X platform asks it, so that what it refuses (no server
+// there, an authorisation refused) is told before Qt would abort on it.
+bool PlatformCheck::xServerAnswers() {
+  letGo();
+  xConnection_ = xcb_connect(nullptr, nullptr);
+  return xcb_connection_has_error(xConnection_) == 0;
+}
+
+}  // namespace platform

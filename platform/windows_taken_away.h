@@ -1,6 +1,6 @@
 #pragma once
 
-namespace forms {
+namespace platform {
 
 // A top-level window that another client of the X server destroys (a
 // "close window" tool, a window manager cleaning up) is closed as by its
@@ -9,4 +9,4 @@ namespace forms {
 // nothing.
 void CloseWindowsTakenAway();
 
-}  // namespace forms
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "forms/windows_taken_away.h"
+#include "platform/windows_taken_away.h"
 
 #include <xcb/xcb.h>
 
@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 
-namespace forms {
+namespace platform {
 
 namespace {
 
@@ -40,4 +40,4 @@ void CloseWindowsTakenAway() {
   (void)installed;
 }
 
-}  // namespace forms
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "forms/translations.h"
+#include "platform/translations.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QTranslator>
 #include <memory>
 
-namespace forms {
+namespace platform {
 
 namespace {
 
@@ -34,4 +34,4 @@ void UseQtTranslations(const QLocale& locale) {
   KeepLeftToRight();
 }
 
-}  // namespace forms
+}  // namespace platform
