@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   platform::MarkStartUp("icon");
   auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
   platform::MarkStartUp("sound player");
-  Form1 form(std::move(player));
+  game::Form1 form(std::move(player));
   platform::MarkStartUp("main window laid out");
   form.Form_Load();
   platform::MarkStartUp("Form_Load");

@@ -53,7 +53,7 @@ class Harness {
     forms::Timer::useManualClock(true);
     forms::SetMsgBoxResponder(
         [](const std::string&, forms::MsgBoxStyle) { return forms::MsgBoxResult::Ok; });
-    form = std::make_unique<Form1>(std::make_unique<SilentCues>());
+    form = std::make_unique<game::Form1>(std::make_unique<SilentCues>());
     form->Form_Load();
     form->Me.Show();
     paints.watch(form->Me.client(), "face");
@@ -63,7 +63,7 @@ class Harness {
   std::filesystem::path directory() const { return dir_.path().toStdString(); }
   std::filesystem::path helpFile() const { return directory() / forms::PathFromUtf8(helpFileName); }
 
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<game::Form1> form;
   PaintRecorder paints;
 
  private:
@@ -81,19 +81,19 @@ void Settle() {
 }
 
 // From Idle through the countdown to the first moment of cutting.
-void StartCutting(Form1& form) {
+void StartCutting(game::Form1& form) {
   form.mnuGameStart_Click();
   for (int tick = 0; tick < 4; ++tick) form.Timer1.tick();
   Settle();
 }
 
-void Reset(Form1& form) {
+void Reset(game::Form1& form) {
   form.Init();
   Settle();
 }
 
 // A left-button press as the window system delivers it, at board pixels.
-void PressBoard(Form1& form, double x, double y) {
+void PressBoard(game::Form1& form, double x, double y) {
   QWidget* board = form.Main.widget();
   const QPointF at(x + 1, y + 1);
   QMouseEvent press(QEvent::MouseButtonPress, at, board->mapTo(board->window(), at),
@@ -102,7 +102,7 @@ void PressBoard(Form1& form, double x, double y) {
 }
 
 void Press(benchmark::State& state) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   StartCutting(form);
   double x = 40;
   for (auto _ : state) {
@@ -122,7 +122,7 @@ void Press(benchmark::State& state) {
 // The press that makes the `cut`th mark, with `cut` - 1 marks on the board
 // already: each run takes its mark back, untimed, so the next finds the same.
 void PressAtCut(benchmark::State& state, int cut) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   StartCutting(form);
   for (int made = 1; made < cut; ++made) PressBoard(form, 40 + made * 1.5, 44);
   PaintPending();
@@ -142,7 +142,7 @@ void PressFirstCut(benchmark::State& state) { PressAtCut(state, 1); }
 void PressHundredthCut(benchmark::State& state) { PressAtCut(state, game::kMaxCuts); }
 
 void Tick(benchmark::State& state) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   StartCutting(form);
   for (auto _ : state) {
     // Stays in the cutting phase: the 201st tick would end the game.
@@ -154,7 +154,7 @@ void Tick(benchmark::State& state) {
 }
 
 void ScoreShow(benchmark::State& state) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   // Nobody beats these, so the score file is never written.
   form.HiScore = {32767, 32767, 32767};
   form.CutCount = game::kMaxCuts;
@@ -171,7 +171,7 @@ void ScoreShow(benchmark::State& state) {
 }
 
 void LoadAndSaveScore(benchmark::State& state) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   for (auto _ : state) {
     form.LoadScore();
     form.SaveScore();
@@ -179,7 +179,7 @@ void LoadAndSaveScore(benchmark::State& state) {
 }
 
 void ShowObject(benchmark::State& state) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   std::uint8_t vegetable = 0;
   for (auto _ : state) {
     vegetable = static_cast<std::uint8_t>((vegetable + 1) % game::kVegetableCount);
@@ -213,7 +213,7 @@ void WriteHelpFile(const std::string& bytes) {
 // for the next, but maps those above afresh: without this, the files up to
 // 10 MiB would reuse pages the last opening had touched while 64 MiB paid
 // for new ones, and their times per MiB would not compare.
-void CloseHelp(Form1& form) {
+void CloseHelp(game::Form1& form) {
   form.HelpDoc->Me.Unload();
   // Outside an event loop a window let go later goes only when asked.
   while (form.HelpDoc) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -223,7 +223,7 @@ void CloseHelp(Form1& form) {
 
 // From the command to the help window's first frame.
 void OpenHelp(benchmark::State& state, std::size_t size) {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   WriteHelpFile(HelpTextOfSize(size));
   for (auto _ : state) {
     form.mnuHelpDocument_Click();
@@ -296,7 +296,7 @@ Row RepaintRow(const char* what, const QRect& expected, QWidget* changed, QWidge
 
 // What each handler makes the window repaint, read off one run of it.
 void PrintRepaintRows() {
-  Form1& form = *harness->form;
+  game::Form1& form = *harness->form;
   StartCutting(form);
   harness->paints.clear();
   form.Timer1.tick();

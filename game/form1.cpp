@@ -5,6 +5,8 @@
 #include "ui/frm_help_doc.h"
 #include "ui/title_label.h"
 
+namespace game {
+
 using forms::Alignment;
 using forms::BackStyle;
 using forms::BorderStyle;
@@ -131,8 +133,8 @@ void Form1::layOutMenus() {
     mnuGame.add(*item);
   }
   for (forms::Menu* item : {&mnuHiscoreShow, &mnuBar2, &mnuHiscoreDelete}) mnuHiscore.add(*item);
-  const char* vegetables[game::kVegetableCount] = {"長葱", "大根", "ピーマン"};
-  for (int i = 0; i < game::kVegetableCount; ++i) {
+  const char* vegetables[kVegetableCount] = {"長葱", "大根", "ピーマン"};
+  for (int i = 0; i < kVegetableCount; ++i) {
     mnuObject.add(mnuObjectSelect.add("mnuObjectSelect", vegetables[i], forms::Key::None, i));
   }
   mnuObjectSelect(0).setChecked(true);
@@ -153,10 +155,12 @@ void Form1::wireEvents() {
   mnuHiscoreShow.onClick = [this] { mnuHiscoreShow_Click(); };
   mnuHiscoreDelete.onClick = [this] { mnuHiscoreDelete_Click(); };
   mnuEnd.onClick = [this] { mnuEnd_Click(); };
-  for (int i = 0; i < game::kVegetableCount; ++i)
+  for (int i = 0; i < kVegetableCount; ++i)
     mnuObjectSelect(i).onClick = [this, i] { mnuObjectSelect_Click(i); };
   mnuHelpDocument.onClick = [this] { mnuHelpDocument_Click(); };
   mnuHelpOther.onClick = [this] { mnuHelpOther_Click(); };
 }
 
 void Form1::SoundPlay(const std::string& name) { cuePlayer_->play(name); }
+
+}  // namespace game

@@ -30,7 +30,9 @@ class frmAbout;
 // The main window: its controls, the game's data, and the procedures and
 // event handlers of the game, each defined in the file of its area
 // (game/form1_<area>.cpp).
-class Form1 : public game::GameData {
+namespace game {
+
+class Form1 : public GameData {
  public:
   // Lays the window out as designed. Whoever loads the window then raises
   // its Load event (Form_Load) and shows it.
@@ -64,7 +66,7 @@ class Form1 : public game::GameData {
 
   // The best score of each vegetable, in menu order.
   rules::HiScoreTable HiScore{};
-  static_assert(static_cast<int>(rules::kScoreCount) == game::kVegetableCount,
+  static_assert(static_cast<int>(rules::kScoreCount) == kVegetableCount,
                 "one best score a vegetable");
 
   // Procedures of the main window.
@@ -122,3 +124,5 @@ class Form1 : public game::GameData {
   // the save is tried again shortly; the game runs on meanwhile.
   forms::Delay scoreSaveRetry_{std::chrono::milliseconds(200), [this] { SaveScore(); }};
 };
+
+}  // namespace game

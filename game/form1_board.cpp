@@ -4,6 +4,8 @@
 #include "game/form1.h"
 #include "rules/number_text.h"
 
+namespace game {
+
 void Form1::ShowLine() {
   Me.Refresh();
   const auto bound = static_cast<std::int16_t>(rules::RoundHalfEven(Main.Width()));
@@ -15,7 +17,7 @@ void Form1::ShowLine() {
 
 void Form1::ShowObject() {
   ShowLine();
-  for (int i = 0; i < game::kShapeCount; ++i) {
+  for (int i = 0; i < kShapeCount; ++i) {
     ShapeChr(i).setVisible(ShapeRange[ObjectNo][0] <= i && ShapeRange[ObjectNo][1] >= i);
   }
   GoalLine.setX1(GoalX[ObjectNo]);
@@ -24,10 +26,12 @@ void Form1::ShowObject() {
 
 void Form1::mnuObjectSelect_Click(int Index) {
   ObjectNo = static_cast<std::uint8_t>(Index);
-  for (int i = 0; i < game::kVegetableCount; ++i) {
+  for (int i = 0; i < kVegetableCount; ++i) {
     mnuObjectSelect(i).setChecked(false);
     if (i == Index) mnuObjectSelect(i).setChecked(true);
   }
   ShowObject();
   SoundPlay("kuru");
 }
+
+}  // namespace game

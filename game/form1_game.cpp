@@ -6,12 +6,7 @@
 #include "platform/startup_trace.h"
 #include "rules/number_text.h"
 
-// The states read as the game names them.
-using game::Countdown;
-using game::Cutting;
-using game::Finished;
-using game::Idle;
-using game::ShowingResult;
+namespace game {
 
 void Form1::Form_Load() {
   forms::SetAppTitle("Vorzen!!Tessavond");
@@ -23,7 +18,7 @@ void Form1::Form_Load() {
   ObjectNo = 0;
 
   Line1(0).ZOrderFront();
-  for (int i = 1; i <= game::kMaxCuts; ++i) {
+  for (int i = 1; i <= kMaxCuts; ++i) {
     Line1.Load(i);
     Line1(i).ZOrderFront();
   }
@@ -39,7 +34,7 @@ void Form1::Init() {
   mnuGame.setEnabled(true);
   mnuObject.setEnabled(true);
   mnuHelp.setEnabled(true);
-  for (int i = 0; i <= game::kMaxCuts; ++i) Line1(i).setVisible(false);
+  for (int i = 0; i <= kMaxCuts; ++i) Line1(i).setVisible(false);
   GameState = Idle;
   Timer1.setInterval(0);
   TimeCount = 0;
@@ -112,3 +107,5 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::mnuEnd_Click() { forms::EndProgram(); }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "ui/frm_about.h"
 #include "ui/frm_help_doc.h"
 
+namespace game {
+
 void Form1::mnuHelpDocument_Click() {
   SoundPlay("don");
   HelpDoc = std::make_unique<ui::frmHelpDoc>(Me);
@@ -22,3 +24,5 @@ void Form1::mnuHelpOther_Click() {
   About->Command1.SetFocus();
   Me.Hide();
 }
+
+}  // namespace game

@@ -7,9 +7,7 @@
 #include "game/form1.h"
 #include "rules/number_text.h"
 
-// The states read as the game names them.
-using game::Cutting;
-using game::Finished;
+namespace game {
 
 namespace {
 std::int16_t ToPosition(double x) {
@@ -32,7 +30,7 @@ void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/
 void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
   if (GameState != Cutting) return;
   // The game has room for kMaxCuts cuts; a press beyond them does nothing.
-  if (CutCount >= game::kMaxCuts) return;
+  if (CutCount >= kMaxCuts) return;
   Main.setMouseIcon(knifeDown_);
   CutCount = static_cast<std::int16_t>(CutCount + 1);
   CutPos[static_cast<std::size_t>(CutCount)] = ToPosition(X - StartLine.X1());
@@ -42,3 +40,5 @@ void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/
   mark.setVisible(true);
   SoundPlay("don");
 }
+
+}  // namespace game

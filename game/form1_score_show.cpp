@@ -6,6 +6,8 @@
 #include "rules/number_text.h"
 #include "rules/scoring.h"
 
+namespace game {
+
 void Form1::ScoreShow() {
   const std::span<const std::int16_t> cuts(CutPos.data(), static_cast<std::size_t>(CutCount) + 1);
   const auto innerWidth = static_cast<std::int16_t>(rules::RoundHalfEven(Main.ScaleWidth()));
@@ -24,3 +26,5 @@ void Form1::ScoreShow() {
   Label1.setCaption("Score=" + rules::SignedNumberText(Score) + suffix);
   Label1.announce();
 }
+
+}  // namespace game

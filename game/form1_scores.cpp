@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_io.h"
 #include "forms/message_box.h"
 #include "game/form1.h"
+#include "platform/file_io.h"
 #include "rules/hiscore_list.h"
+
+namespace game {
 
 namespace {
 
@@ -27,8 +29,9 @@ constexpr std::chrono::seconds kWaitAtTheEnd{5};
 void Form1::LoadScore() {
   const scores::LoadedScores loaded = scoreFile_.load();
   if (loaded.failure != platform::FileFailure::None) {
-    forms::MsgBox("ハイスコアを読み込めませんでした。\r\n" + platform::FileFailureText(loaded.failure),
-                  forms::MsgBoxStyle::OkWarning);
+    forms::MsgBox(
+        "ハイスコアを読み込めませんでした。\r\n" + platform::FileFailureText(loaded.failure),
+        forms::MsgBoxStyle::OkWarning);
     return;
   }
   HiScore = loaded.bests;
@@ -96,3 +99,5 @@ void Form1::mnuHiscoreDelete_Click() {
   reportedSaveFailure_.clear();
   SaveScore();
 }
+
+}  // namespace game

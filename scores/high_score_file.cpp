@@ -52,7 +52,8 @@ platform::FileFailure MakeFolderOf(const std::filesystem::path& file) {
   if (folder.empty() || fs::is_directory(folder, error)) return platform::FileFailure::None;
   if (fs::exists(folder, error)) return platform::FileFailure::NotAFolder;
   if (fs::is_symlink(folder, error)) return platform::FileFailure::NotFound;  // leads nowhere
-  if (const platform::FileFailure above = MakeFolderOf(folder); above != platform::FileFailure::None) {
+  if (const platform::FileFailure above = MakeFolderOf(folder);
+      above != platform::FileFailure::None) {
     return above;
   }
   if (fs::create_directory(folder, error)) {
@@ -112,12 +113,14 @@ std::optional<std::string> HighScoreFile::save(rules::HiScoreTable& bests,
                                                std::chrono::milliseconds wait) {
   if (path().empty()) return std::string(kNoPlayerFolder);
   if (path() != forms::ProgramFile("SCORE.TXT")) {
-    if (const platform::FileFailure made = MakeFolderOf(path()); made != platform::FileFailure::None) {
+    if (const platform::FileFailure made = MakeFolderOf(path());
+        made != platform::FileFailure::None) {
       return platform::FileFailureText(made);
     }
   }
   const platform::FolderLock lock(path().parent_path(), wait);
-  if (lock.failure() != platform::FileFailure::None) return platform::FileFailureText(lock.failure());
+  if (lock.failure() != platform::FileFailure::None)
+    return platform::FileFailureText(lock.failure());
   if (!lock.held()) return std::nullopt;
   return replace(bests);
 }

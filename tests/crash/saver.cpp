@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         std::cerr << "tessavond-score-saver: " << prompt << '\n';
         std::exit(3);
       });
-  Form1 form(std::make_unique<Silent>());
+  game::Form1 form(std::make_unique<Silent>());
   form.LoadScore();
   for (auto number = static_cast<std::uint32_t>(std::stoul(argv[2]));; ++number) {
     Announce(number);

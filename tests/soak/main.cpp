@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
   forms::Timer::useManualClock(true);
-  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, platform::ReadFileStart));
+  game::Form1 form(
+      std::make_unique<sound::SdlCuePlayer>(programDirectory, platform::ReadFileStart));
   form.Form_Load();
   form.Me.Show();
   Script::settle();

@@ -42,7 +42,7 @@ bool ParseResult(std::string label, int& score, bool& record) {
 
 }  // namespace
 
-SoakRun::SoakRun(Form1& form, std::uint32_t seed)
+SoakRun::SoakRun(game::Form1& form, std::uint32_t seed)
     : form_(form), script_(form, transcript_), play_(seed), best_(form.HiScore) {
   forms::SetMsgBoxResponder([this](const std::string& prompt, forms::MsgBoxStyle style) {
     return script_.answer(prompt, style);

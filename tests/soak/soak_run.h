@@ -13,7 +13,9 @@
 #include "tools/scenario/script.h"
 #include "tools/scenario/transcript.h"
 
+namespace game {
 class Form1;
+}  // namespace game
 
 struct SoakFigures {
   int games = 0, scored = 0, records = 0, timedOut = 0;
@@ -24,7 +26,7 @@ struct SoakFigures {
 class SoakRun {
  public:
   // `form` is loaded and shown; the scores it loaded count as the best seen.
-  SoakRun(Form1& form, std::uint32_t seed);
+  SoakRun(game::Form1& form, std::uint32_t seed);
   ~SoakRun();
   SoakRun(const SoakRun&) = delete;
   SoakRun& operator=(const SoakRun&) = delete;
@@ -46,7 +48,7 @@ class SoakRun {
   void beginGameScript();
   PlayView view() const;
 
-  Form1& form_;
+  game::Form1& form_;
   std::ostringstream said_;
   Transcript transcript_{said_};
   Script script_;

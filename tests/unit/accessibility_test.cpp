@@ -41,7 +41,7 @@ std::vector<std::string> WindowsRead() {
 
 TEST(Accessibility, TheMainWindowReadsItsTitlesOnceTheBoardByNameAndTheStatus) {
   LoadedMainWindow main;
-  Form1& form = *main.form;
+  game::Form1& form = *main.form;
   const Children expected = {
       {QAccessible::StaticText, "Vorzen!!"},
       {QAccessible::StaticText, "Tessavond"},
@@ -58,7 +58,7 @@ TEST(Accessibility, TheMainWindowReadsItsTitlesOnceTheBoardByNameAndTheStatus) {
 
 TEST(Accessibility, AHiddenWindowLeavesTheTreeAndComesBackWhenShown) {
   LoadedMainWindow main;
-  Form1& form = *main.form;
+  game::Form1& form = *main.form;
   EXPECT_EQ(WindowsRead(), std::vector<std::string>{"Vorzen!!Tessavond"});
 
   form.mnuHelpOther_Click();

@@ -49,7 +49,7 @@ std::set<fs::path> NamesIn(const fs::path& directory) {
 
 // A long green onion game up to its result: one cut at the ideal width after
 // a second of cutting scores 26 + 180 - 8 = 198, a new best against 5.
-void PlayToTheResult(Form1& form) {
+void PlayToTheResult(game::Form1& form) {
   form.mnuGameStart_Click();
   for (int i = 0; i < 4 + 10; ++i) form.Timer1.tick();
   form.Main_MouseDown(forms::LeftButton, 0, 36, 40);
@@ -57,7 +57,7 @@ void PlayToTheResult(Form1& form) {
   for (int i = 0; i < 3; ++i) form.Timer1.tick();
 }
 
-void PlayToTheEnd(Form1& form) {
+void PlayToTheEnd(game::Form1& form) {
   PlayToTheResult(form);
   for (int i = 0; i < 6; ++i) form.Timer1.tick();
 }
@@ -66,7 +66,7 @@ void PlayToTheEnd(Form1& form) {
 sound::SdlCuePlayer& UseRealSound(LoadedMainWindow& main) {
   auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), platform::ReadFileStart);
   sound::SdlCuePlayer& kept = *player;
-  main.form = std::make_unique<Form1>(std::move(player));
+  main.form = std::make_unique<game::Form1>(std::move(player));
   main.form->Form_Load();
   main.form->Me.Show();
   return kept;
@@ -388,7 +388,7 @@ TEST(Faults, AnAudioDeviceFailingDuringAGameLeavesTheRestSilent) {
 // the game goes on at its pace.
 TEST(Faults, AMessageBoxWhileTheTimerRunsHoldsTheGameUntilItCloses) {
   LoadedMainWindow main;
-  Form1& form = *main.form;
+  game::Form1& form = *main.form;
   const fs::path file = main.directory() / "SCORE.TXT";
   fs::remove(file);
   fs::create_directory(file);

@@ -41,7 +41,7 @@ LoadedMainWindow::LoadedMainWindow(
     boxes.push_back({prompt, style});
     return answer_;
   });
-  form = std::make_unique<Form1>(std::make_unique<CueRecorder>(cues));
+  form = std::make_unique<game::Form1>(std::make_unique<CueRecorder>(cues));
   form->Form_Load();
   form->Me.Show();
 }

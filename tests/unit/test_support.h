@@ -54,7 +54,7 @@ class LoadedMainWindow {
 
   std::vector<std::string> cues;
   std::vector<MessageBoxCall> boxes;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<game::Form1> form;
 
  private:
   QTemporaryDir directory_;

@@ -27,7 +27,7 @@ struct Result {
 
 // One cut after `tenths` of a second of cutting: the later, the lower the
 // score. The game is played to its end.
-Result Play(Form1& form, int vegetable, int tenths) {
+Result Play(game::Form1& form, int vegetable, int tenths) {
   form.mnuObjectSelect_Click(vegetable);
   form.mnuGameStart_Click();
   for (int i = 0; i < 4 + tenths; ++i) form.Timer1.tick();
@@ -47,7 +47,7 @@ class TwoCopies : public ::testing::Test {
 
   LoadedMainWindow a_;
   std::vector<std::string> cuesOfB_;
-  Form1 b_{std::make_unique<CueRecorder>(cuesOfB_)};
+  game::Form1 b_{std::make_unique<CueRecorder>(cuesOfB_)};
 };
 
 TEST_F(TwoCopies, KeepEachOthersBestsAndShowOnlyTrueRecords) {
@@ -123,7 +123,7 @@ TEST_F(TwoCopies, ARecordWaitsForACopyStalledInItsSaveAndLosesNothing) {
 // few seconds more; the record is saved once that copy lets go.
 TEST_F(TwoCopies, ARecordStillWaitingAtTheEndIsSavedOnceTheOtherLetsGo) {
   std::vector<std::string> cues;
-  auto ending = std::make_unique<Form1>(std::make_unique<CueRecorder>(cues));
+  auto ending = std::make_unique<game::Form1>(std::make_unique<CueRecorder>(cues));
   ending->Form_Load();
   const int stalled = open(a_.directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(stalled, LOCK_EX), 0);

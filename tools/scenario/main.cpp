@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   forms::SetProgramDirectory(directory);
   forms::Timer::useManualClock(true);
   Transcript transcript(std::cout);
-  Form1 form(std::make_unique<RecordingCuePlayer>(transcript));
+  game::Form1 form(std::make_unique<RecordingCuePlayer>(transcript));
   Script script(form, transcript);
   forms::SetMsgBoxResponder([&](const std::string& prompt, forms::MsgBoxStyle style) {
     return script.answer(prompt, style);

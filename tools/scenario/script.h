@@ -7,14 +7,16 @@
 
 #include "forms/message_box.h"
 
+namespace game {
 class Form1;
+}  // namespace game
 class Transcript;
 
 // Runs the commands of a scenario script against a loaded Form1, one line
 // at a time, as a user and the clock would.
 class Script {
  public:
-  Script(Form1& form, Transcript& transcript) : form_(form), transcript_(transcript) {}
+  Script(game::Form1& form, Transcript& transcript) : form_(form), transcript_(transcript) {}
 
   // Returns the exit status: 0, or 2 with a message on standard error when
   // a line of the script is bad.
@@ -37,7 +39,7 @@ class Script {
   std::string window(const std::vector<std::string>& words);
   std::string click(const std::string& name);
 
-  Form1& form_;
+  game::Form1& form_;
   Transcript& transcript_;
   std::deque<bool> answers_;
   int buttonsHeld_ = 0;

@@ -7,7 +7,9 @@
 #include "forms/observer.h"
 #include "sound/cue_player.h"
 
+namespace game {
 class Form1;
+}  // namespace game
 
 // A text in double quotes: UTF-8 as it is, with \r, \n, \", \\ escaped and
 // every byte that is not part of valid UTF-8 written as \xHH.
@@ -20,7 +22,7 @@ std::string Quoted(std::string_view text);
 class Transcript final : public forms::Observer {
  public:
   explicit Transcript(std::ostream& out) : out_(out) {}
-  void watch(const Form1& form) { form_ = &form; }
+  void watch(const game::Form1& form) { form_ = &form; }
 
   void line(const std::string& text);
   void flush();
@@ -46,7 +48,7 @@ class Transcript final : public forms::Observer {
   void begin(Run run);
 
   std::ostream& out_;
-  const Form1* form_ = nullptr;
+  const game::Form1* form_ = nullptr;
   Run run_ = Run::None;
   bool ended_ = false;
 };
