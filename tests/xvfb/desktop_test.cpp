@@ -24,6 +24,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -349,7 +350,10 @@ TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   EXPECT_EQ(rules::WriteScoreFile(content.values), scores);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Desktop, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 // -- The knife on dense screens ---------------------------------------------
 
@@ -397,7 +401,11 @@ TEST_P(Knife, HotSpotStaysOnTheSamePointOfTheBlade) {
   expectOnTheBlade(down, ServerCursor(desktop.x()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, Knife, ::testing::Values(1.0, 1.5, 2.0));
+INSTANTIATE_TEST_SUITE_P(Desktop, Knife, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           if (info.param == 1.5) return std::string("Ratio1_5");
+                           return "Ratio" + std::to_string(static_cast<int>(info.param));
+                         });
 
 // -- Presses at half pixels -------------------------------------------------
 
@@ -529,7 +537,7 @@ bool FrameCentred(const Desktop& desktop, int screenWidth, int screenHeight) {
 // them take moving and resizing away, nothing else); xfwm4 honours them.
 bool HonoursNoMinimize() { return AskedWindowManager() != "openbox"; }
 
-TEST_F(WindowManager, TheFixedWindowIsOfferedNoMaximizeNorMinimizeAndItsFrameIsCentred) {
+TEST_F(WindowManager, NoMaximizeNorMinimizeOfferedAndTheFrameCentred) {
   Desktop desktop(1, 1024, 768);
   // The Motif hints Qt writes from the window's flags: move, resize, close.
   constexpr long kFunctionsGiven = 1, kMinimize = 8, kMaximize = 16;
@@ -575,7 +583,7 @@ TEST_F(WindowManager, AMaximizeRequestLeavesTheFixedWindowAsItIs) {
 
 // The main window hides while help or About shows, and comes back framed
 // where it stood.
-TEST_F(WindowManager, TheMainWindowComesBackWhereItStoodAfterHelpAndAbout) {
+TEST_F(WindowManager, BackWhereItStoodAfterHelpAndAbout) {
   Desktop desktop(1, 1024, 768);
   ASSERT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }));
   const Rect before = FrameOf(desktop);
@@ -656,7 +664,7 @@ std::string Mismatch(const std::vector<std::string>& played, const std::vector<B
   return differ ? "the cues played and heard:" + text.str() : "";
 }
 
-class SoundServerTest : public DesktopTest, public ::testing::WithParamInterface<SoundServerKind> {
+class Sound : public DesktopTest, public ::testing::WithParamInterface<SoundServerKind> {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
@@ -695,7 +703,7 @@ class SoundServerTest : public DesktopTest, public ::testing::WithParamInterface
   std::optional<SoundServer> server_;
 };
 
-TEST_P(SoundServerTest, EveryCueOfAGameIsHeardWholeAndInOrderAlsoAfterTheConnectionIsLetGo) {
+TEST_P(Sound, EveryCueIsHeardWholeAndInOrder) {
   Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
   const pid_t pid = desktop.program().pid();
   EXPECT_FALSE(Maps(pid, sound::kPulseCuesModuleName)) << "the player is loaded at start-up";
@@ -741,7 +749,7 @@ TEST_P(SoundServerTest, EveryCueOfAGameIsHeardWholeAndInOrderAlsoAfterTheConnect
 // The first cue finds no server and stays silent; the next one, once a
 // server runs, is heard, and so is the first after the server died in the
 // middle of a cue and started again.
-TEST_P(SoundServerTest, AServerThatStartsLateOrRestartsIsHeardFromTheNextCueOn) {
+TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   server_->kill();
   Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
   desktop.choose(1, 1);  // the daikon: its cue finds no server
@@ -762,7 +770,7 @@ TEST_P(SoundServerTest, AServerThatStartsLateOrRestartsIsHeardFromTheNextCueOn) 
   EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, SoundServerTest,
+INSTANTIATE_TEST_SUITE_P(Desktop, Sound,
                          ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire),
                          [](const auto& kind) { return std::string(NameOf(kind.param)); });
 
@@ -828,7 +836,7 @@ TEST_F(DesktopTest, ClosedStandardStreamsAreTakenByTheNullDevice) {
 
 // On a screen smaller than the window its title bar and menu bar stay on
 // the screen: the top-left corner of the window, or of its frame, is inside.
-TEST_F(DesktopTest, OnAScreenSmallerThanTheWindowItsTopLeftCornerStaysOnIt) {
+TEST_F(DesktopTest, OnASmallerScreenTheTopLeftCornerStaysOnIt) {
   Screen screen(320, 240, 24);
   const auto game = StartGame(screen.folder, screen.server.display(), "exec \"$0\"");
   Display* x = screen.x.get();
@@ -869,7 +877,7 @@ TEST_F(DesktopTest, OnAnEightBitDisplayOneLineSaysWhyAndTheProgramEnds) {
 class TakenAway : public DesktopTest,
                   public ::testing::WithParamInterface<std::chrono::milliseconds> {};
 
-TEST_P(TakenAway, TheMainWindowDestroyedByAnotherClientEndsTheProgram) {
+TEST_P(TakenAway, WindowDestroyedEndsTheGame) {
   Desktop desktop(1, 1024, 768);
   desktop.choose(0, 0);  // the Start command
   std::this_thread::sleep_for(GetParam());

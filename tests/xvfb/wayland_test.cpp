@@ -83,15 +83,29 @@ class CompositorUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string AskedCompositor() {
+// TESSAVOND_TEST_COMPOSITOR names the compositor, and its output's scale
+// when that is not 1: "weston", "weston_scale2".
+std::string AskedRun() {
   const char* name = std::getenv("TESSAVOND_TEST_COMPOSITOR");
   return name ? name : "weston";
+}
+std::string AskedCompositor() { return AskedRun().substr(0, AskedRun().find("_scale")); }
+int AskedScale() {
+  const std::string run = AskedRun();
+  const auto at = run.find("_scale");
+  return at == std::string::npos ? 1 : std::stoi(run.substr(at + 6));
+}
+
+// Logical pixels as the compositor draws them, in the output's pixels.
+int Px(int logical) {
+  static const int scale = AskedScale();
+  return logical * scale;
 }
 
 // A compositor in its own X server, its output a window there.
 class Compositor {
  public:
-  Compositor() : server_(1024, 768, 24), x_(server_.display()) {
+  Compositor() : server_(Px(1024), Px(768), 24), x_(server_.display()) {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     chmod(runtime_.path().c_str(), 0700);
     const std::string name = AskedCompositor();
@@ -107,11 +121,12 @@ class Compositor {
                  "--backend=x11-backend.so",
                  "--width=" + std::to_string(kOutputWidth),
                  "--height=" + std::to_string(kOutputHeight),
+                 "--scale=" + std::to_string(Px(1)),
                  std::string("--socket=") + kSocket,
                  "--idle-time=0",
                  "--log=" + (home_.path() / "weston.log").string()};
       // The panel's clock changes the screen every minute.
-      panelHeight_ = 32;
+      panelHeight_ = Px(32);
     } else if (name == "mutter") {
       try {
         bus_ = std::make_unique<SessionBus>(home_.path());
@@ -119,8 +134,9 @@ class Compositor {
         throw CompositorUnavailable(why.what());
       }
       environment.push_back(bus_->variable());
-      environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(kOutputWidth) + "x" +
-                            std::to_string(kOutputHeight));
+      environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(Px(kOutputWidth)) +
+                            "x" + std::to_string(Px(kOutputHeight)));
+      environment.push_back("MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(Px(1)));
       command = {"mutter", "--nested", "--wayland", "--no-x11",
                  std::string("--wayland-display=") + kSocket};
     } else {
@@ -180,10 +196,10 @@ class Compositor {
   }
   std::pair<int, int> pointer() const { return pointer_; }
   // Out of every window's way; a busy mutter may draw it there late.
-  void parkPointer() { movePointer(kOutputWidth - 2, kOutputHeight - 2); }
+  void parkPointer() { movePointer(Px(kOutputWidth) - 2, Px(kOutputHeight) - 2); }
   static bool nearParkedPointer(int x, int y) {
-    constexpr int kPointerSize = 48;
-    return x >= kOutputWidth - kPointerSize && y >= kOutputHeight - kPointerSize;
+    const int pointerSize = Px(48);
+    return x >= Px(kOutputWidth) - pointerSize && y >= Px(kOutputHeight) - pointerSize;
   }
 
   // The smallest rectangle holding every pixel that differs from the desktop
@@ -212,7 +228,7 @@ class Compositor {
   // reach the edge: each push is given time of its own.
   void meetPointers() {
     for (int push = 0; push < 3; ++push) {
-      MovePointer(x(), output_.x + kOutputWidth - 1, output_.y + kOutputHeight - 1);
+      MovePointer(x(), output_.x + Px(kOutputWidth) - 1, output_.y + Px(kOutputHeight) - 1);
       std::this_thread::sleep_for(200ms);
       MovePointer(x(), output_.x, output_.y);
       std::this_thread::sleep_for(200ms);
@@ -223,9 +239,9 @@ class Compositor {
   bool findOutput() {
     for (const Window window : TopLevelWindows(x())) {
       const Rect at = ScreenGeometry(x(), window);
-      if (at.width == kOutputWidth && at.height == kOutputHeight) output_ = at;
+      if (at.width == Px(kOutputWidth) && at.height == Px(kOutputHeight)) output_ = at;
     }
-    return output_.width == kOutputWidth;
+    return output_.width == Px(kOutputWidth);
   }
 
   XvfbServer server_;
@@ -240,7 +256,8 @@ class Compositor {
   std::pair<int, int> pointer_;
 };
 
-// The knife as the game's cursor file draws it.
+// The knife as the game's cursor file draws it, enlarged pixel for pixel to
+// the output's scale.
 struct Knife {
   QImage image;
   QPoint hotSpot;
@@ -251,7 +268,8 @@ Knife KnifeFile(const char* name) {
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
-  return {picture->image, picture->hotSpot};
+  const QImage& image = picture->image;
+  return {image.scaled(Px(image.width()), Px(image.height())), picture->hotSpot * Px(1)};
 }
 
 // Whether the compositor draws `knife` at the pointer: its opaque pixels are
@@ -318,16 +336,17 @@ class Game {
     auto isLabel = [&](int x, int y) { return screen.at(x, y) == kLabelBackground; };
     // Its text is centred: its left and right columns are its background
     // alone, top to bottom; the desktop may hold the colour elsewhere.
+    const int width = Px(kLabelWidth), height = Px(kLabelHeight);
     auto edge = [&](int x, int y) {
-      for (int down = 0; down < kLabelHeight; ++down)
+      for (int down = 0; down < height; ++down)
         if (!isLabel(x, y + down)) return false;
-      return !isLabel(x, y + kLabelHeight) && (y == 0 || !isLabel(x, y - 1));
+      return !isLabel(x, y + height) && (y == 0 || !isLabel(x, y - 1));
     };
-    for (int y = 1; y + kLabelHeight < screen.height; ++y) {
-      for (int x = 1; x + kLabelWidth < screen.width; ++x) {
-        if (isLabel(x, y) && !isLabel(x - 1, y) && !isLabel(x + kLabelWidth, y) && edge(x, y) &&
-            edge(x + kLabelWidth - 1, y))
-          return Rect{x - kLabelX, y - kLabelY, 324, 275};
+    for (int y = 1; y + height < screen.height; ++y) {
+      for (int x = 1; x + width < screen.width; ++x) {
+        if (isLabel(x, y) && !isLabel(x - 1, y) && !isLabel(x + width, y) && edge(x, y) &&
+            edge(x + width - 1, y))
+          return Rect{x - Px(kLabelX), y - Px(kLabelY), Px(324), Px(275)};
       }
     }
     return std::nullopt;
@@ -335,33 +354,61 @@ class Game {
 
   Rect waitForMainWindow() {
     std::optional<Rect> found;
-    if (!PollUntil(30s, [&] {
+    if (!PollUntil(60s, [&] {
           expectRunning();
           // Found where it stands still: a compositor may move a window it
           // has just shown.
           found = findClientIn(compositor_.stillScreen());
           return found.has_value();
         })) {
-      const std::string shot = "wayland." + AskedCompositor() + ".no-window.png";
+      const std::string shot = "wayland." + AskedRun() + ".no-window.png";
       SavePng(compositor_.screen(), shot);
-      throw std::runtime_error("no game window within 30 s (the screen: " + shot +
+      throw std::runtime_error("no game window within 60 s (the screen: " + shot +
                                "); the game said: " + ReadFile(errors()));
     }
     client_ = *found;
     return client_;
   }
 
+  // The main window alone on the screen, the pointer out of its way: its
+  // size with the title bar, and its client area's pixels.
+  struct Alone {
+    Rect window;
+    std::vector<Rgb> client;
+  };
+  Alone alone() {
+    const Rect shown = window();
+    const auto found = findClient();
+    if (!found) throw std::runtime_error("the main window is not on the screen");
+    client_ = *found;
+    return {shown, PixelsOf(compositor_.screen(), client_)};
+  }
+  // Whether the screen shows the main window as `alone` does, wherever the
+  // compositor has put it since: nothing beside it (a larger shown area) nor
+  // over it (other pixels). Its title bar is left out, as a compositor may
+  // give the window the keyboard back late.
+  bool showsAlone(const Alone& alone) const {
+    const auto shown = shownWindow();
+    if (!shown || shown->width != alone.window.width || shown->height != alone.window.height)
+      return false;
+    const auto found = findClient();
+    return found && PixelsOf(compositor_.screen(), *found) == alone.client;
+  }
+
   std::pair<int, int> board(int bx, int by) const {
-    return {client_.x + kBoardInsideX + bx, client_.y + kBoardInsideY + by};
+    return {client_.x + Px(kBoardInsideX + bx), client_.y + Px(kBoardInsideY + by)};
   }
 
   // The whole window, Qt's title bar included, as it stands alone on the
   // screen.
   Rect window() const {
-    compositor_.parkPointer();
-    const auto area = compositor_.shownArea();
+    const auto area = shownWindow();
     if (!area) throw std::runtime_error("no window on the screen");
     return *area;
+  }
+  std::optional<Rect> shownWindow() const {
+    compositor_.parkPointer();
+    return compositor_.shownArea();
   }
 
   // Clicks top menu `top`, then its item `item` (separators not counted),
@@ -376,37 +423,49 @@ class Game {
       const Picture bar = compositor_.stillScreen();
       if (const auto found = findClientIn(bar)) client_ = *found;
       std::vector<bool> dark(static_cast<size_t>(client_.width), false);
-      for (int y = client_.y - kMenuBar + 2; y < client_.y - 2; ++y)
+      for (int y = client_.y - Px(kMenuBar) + 2; y < client_.y - 2; ++y)
         for (int col = 0; col < client_.width; ++col)
           dark[col] = dark[col] || IsDark(bar.at(client_.x + col, y));
-      const auto titles = Runs(dark, 8);
+      const auto titles = Runs(dark, Px(8));
       if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
       const int titleX = client_.x + (titles[top].first + titles[top].second) / 2;
       // The pointer is moved first: only the menu is new on the screen then.
-      compositor_.movePointer(titleX, client_.y - kMenuBar / 2);
+      compositor_.movePointer(titleX, client_.y - Px(kMenuBar) / 2);
       const Picture before = compositor_.stillScreen();
-      compositor_.click(titleX, client_.y - kMenuBar / 2);
+      compositor_.click(titleX, client_.y - Px(kMenuBar) / 2);
       popup = waitForPopup(before);
     }
     if (!popup) throw std::runtime_error("the menu did not open");
     const std::pair<int, int> at = itemOf(*popup, item);
     if (!subitem) {
-      compositor_.click(at.first, at.second);
+      clickItem(*popup, at);
       return;
     }
     const Picture open = compositor_.stillScreen();
     std::optional<Rect> submenu;
     for (int attempt = 0; attempt < 3 && !submenu; ++attempt) {
-      compositor_.movePointer(at.first + 4 * attempt, at.second);
+      compositor_.movePointer(at.first + Px(4) * attempt, at.second);
       // The submenu opens to the right of its item.
-      submenu = waitForPopup(open, popup->x + popup->width - 4);
+      submenu = waitForPopup(open, popup->x + popup->width - Px(4));
     }
     if (!submenu) throw std::runtime_error("the submenu did not open");
-    const std::pair<int, int> subAt = itemOf(*submenu, *subitem);
-    compositor_.click(subAt.first, subAt.second);
+    clickItem(*submenu, itemOf(*submenu, *subitem));
   }
 
  private:
+  // A busy compositor may miss the click on an item: it is clicked again
+  // while its menu stays as it was. The pointer rests on it first, so that
+  // only the click changes the menu.
+  void clickItem(Rect menu, std::pair<int, int> at) {
+    compositor_.movePointer(at.first, at.second);
+    const std::vector<Rgb> open = PixelsOf(compositor_.stillScreen(), menu);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      compositor_.click(at.first, at.second);
+      if (PollUntil(5s, [&] { return PixelsOf(compositor_.screen(), menu) != open; })) return;
+    }
+    throw std::runtime_error("the menu stayed open after three clicks on its item");
+  }
+
   // What is new on the screen since `before`, right of `fromX`.
   std::optional<Rect> waitForPopup(const Picture& before, int fromX = 0) const {
     std::optional<Rect> popup;
@@ -423,7 +482,7 @@ class Game {
           bottom = std::max(bottom, y);
         }
       }
-      if (right - left > 40 && bottom - top > 15)
+      if (right - left > Px(40) && bottom - top > Px(15))
         popup = Rect{left, top, right - left + 1, bottom - top + 1};
       return popup.has_value();
     });
@@ -433,10 +492,10 @@ class Game {
   std::pair<int, int> itemOf(Rect popup, int item) const {
     const Picture now = compositor_.screen();
     std::vector<bool> rows(static_cast<size_t>(popup.height), false);
-    for (int y = 3; y < popup.height - 3; ++y)
-      for (int col = 4; col < popup.width - 4; ++col)
+    for (int y = Px(3); y < popup.height - Px(3); ++y)
+      for (int col = Px(4); col < popup.width - Px(4); ++col)
         rows[y] = rows[y] || IsDark(now.at(popup.x + col, popup.y + y));
-    const auto items = Runs(rows, 3);
+    const auto items = Runs(rows, Px(3));
     if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
     return {popup.x + popup.width / 3, popup.y + (items[item].first + items[item].second) / 2};
   }
@@ -451,7 +510,7 @@ std::optional<std::string> CompositorProblem() {
   try {
     Compositor compositor;
   } catch (const CompositorUnavailable& why) {
-    return AskedCompositor() + " cannot start here: " + why.what();
+    return AskedRun() + " cannot start here: " + why.what();
   }
   return std::nullopt;
 }
@@ -468,7 +527,7 @@ class Wayland : public ::testing::Test {
     if (!game_) return;
     if (HasFailure()) {
       const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      SavePng(compositor_->screen(), "wayland." + AskedCompositor() + "." + shot + ".png");
+      SavePng(compositor_->screen(), "wayland." + AskedRun() + "." + shot + ".png");
     }
     EXPECT_EQ(ReadFile(game_->errors()), "") << "the game wrote on standard error";
   }
@@ -476,20 +535,40 @@ class Wayland : public ::testing::Test {
   // The knife is shown once the pointer rests at `at`.
   bool knifeAt(std::pair<int, int> at, const Knife& knife) {
     compositor_->movePointer(at.first, at.second);
-    return PollUntil(5s, [&] {
+    return PollUntil(10s, [&] {
       game_->expectRunning();
       return ShowsKnife(compositor_->screen(), compositor_->pointer(), knife);
     });
   }
 
-  // A busy compositor may miss a click on its title bar: it is clicked again.
+  // A compositor may give a window the keyboard a moment after it shows it,
+  // and a busy one later still: `key` is pressed again until `done` holds.
+  template <class Done>
+  bool pressUntil(KeySym key, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      PressKey(compositor_->x(), key);
+      if (PollUntil(1500ms, [&] {
+            game_->expectRunning();
+            return done();
+          }))
+        return true;
+    }
+    return false;
+  }
+
+  // A busy compositor may miss a click on its title bar: it is clicked again
+  // while the window stays (a busy game may take its time to end once it has
+  // gone).
   void closeAndExpectCleanExit() {
-    Rect window;
+    Rect window = game_->window();
     std::optional<int> status;
     for (int attempt = 0; attempt < 3 && !status; ++attempt) {
-      window = game_->window();
-      compositor_->click(window.x + window.width - kCloseX, window.y + kButtonY);
-      status = game_->program().waitForExit(5s);
+      if (const auto shown = game_->shownWindow()) {
+        window = *shown;
+        compositor_->click(window.x + window.width - Px(kCloseX), window.y + Px(kButtonY));
+      }
+      status = game_->program().waitForExit(10s);
     }
     ASSERT_TRUE(status) << "the close button of the window " << Described(window)
                         << " did not end the game";
@@ -500,31 +579,26 @@ class Wayland : public ::testing::Test {
   std::optional<Game> game_;
 };
 
-TEST_F(Wayland, AWholeGameIsSavedAndTheKnifeStaysAfterTheBestScoreList) {
+TEST_F(Wayland, AWholeGameIsSavedAndTheKnifeStaysAfterF5) {
   const Knife up = KnifeFile("包丁1.cur");
   const Knife down = KnifeFile("包丁2.cur");
   const auto onBoard = game_->board(10, 40);
   ASSERT_TRUE(knifeAt(onBoard, up)) << "the knife does not show over the board";
 
-  PressKey(compositor_->x(), XK_F5);
-  ASSERT_TRUE(PollUntil(10s, [&] {
+  ASSERT_TRUE(pressUntil(XK_F5, [&] {
     return !ShowsKnife(compositor_->screen(), compositor_->pointer(), up);
   })) << "F5 showed no best-score list over the blocked board";
-  PressKey(compositor_->x(), XK_Return);
-  EXPECT_TRUE(PollUntil(5s, [&] {
-    game_->expectRunning();
+  // The main window takes no Return: pressed again, it closes nothing else.
+  EXPECT_TRUE(pressUntil(XK_Return, [&] {
     return ShowsKnife(compositor_->screen(), compositor_->pointer(), up);
   })) << "the knife did not come back once the list closed";
 
   // The compositor gives the keyboard back to the window in its own time once
   // the list has gone: F2 is pressed until the game starts.
   const Picture idle = compositor_->screen();
-  const Rect label{game_->client().x + kLabelX, game_->client().y + kLabelY, kLabelWidth,
-                   kLabelHeight};
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    game_->expectRunning();
-    PressKey(compositor_->x(), XK_F2);
-    std::this_thread::sleep_for(300ms);
+  const Rect label{game_->client().x + Px(kLabelX), game_->client().y + Px(kLabelY),
+                   Px(kLabelWidth), Px(kLabelHeight)};
+  ASSERT_TRUE(pressUntil(XK_F2, [&] {
     return PixelsOf(compositor_->screen(), label) != PixelsOf(idle, label);
   })) << "F2 did not start a game";
   // Presses during the countdown do nothing; the first during cutting cuts
@@ -546,35 +620,42 @@ TEST_F(Wayland, AWholeGameIsSavedAndTheKnifeStaysAfterTheBestScoreList) {
 
 // The question comes through the ハイスコア submenu; Escape answers no and
 // the bests stay.
-TEST_F(Wayland, TheResetQuestionFromTheSubmenuKeepsTheBestsOnNo) {
+TEST_F(Wayland, TheResetQuestionKeepsTheBestsOnNo) {
   const std::string before = ReadFile(game_->scoreFile());
-  const Rect alone = game_->window();
+  const Game::Alone alone = game_->alone();
   game_->choose(0, 1, 1);  // ゲーム, ハイスコア, 初期化
-  ASSERT_TRUE(PollUntil(10s, [&] { return game_->window() != alone; })) << "no question was asked";
-  // A compositor may give the box the keyboard a moment after it shows it:
-  // Escape again until the box goes (the main window takes no Escape).
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    PressKey(compositor_->x(), XK_Escape);
-    std::this_thread::sleep_for(300ms);
-    return game_->window() == alone;
-  })) << "the question stayed";
+  ASSERT_TRUE(PollUntil(10s, [&] { return !game_->showsAlone(alone); })) << "no question was asked";
+  // The main window takes no Escape: pressed again, it answers nothing else.
+  ASSERT_TRUE(pressUntil(XK_Escape, [&] { return game_->showsAlone(alone); }))
+      << "the question stayed";
   EXPECT_EQ(ReadFile(game_->scoreFile()), before);
   closeAndExpectCleanExit();
 }
 
 // The main window hides while help or About shows, and comes back.
-TEST_F(Wayland, HelpAndAboutShowInPlaceOfTheMainWindowAndTheGameComesBack) {
+TEST_F(Wayland, HelpAndAboutShowAndTheGameComesBack) {
   const Knife up = KnifeFile("包丁1.cur");
-  PressKey(compositor_->x(), XK_F1);
-  ASSERT_TRUE(PollUntil(10s, [&] { return !game_->findClient(); })) << "F1 left the main window";
+  ASSERT_TRUE(pressUntil(XK_F1, [&] { return !game_->findClient(); })) << "F1 left the main window";
+  // A busy compositor may miss the click on the close button: it is clicked
+  // again while the help window still stands where it stood.
   const Rect help = game_->window();
-  compositor_->click(help.x + help.width - kCloseX, help.y + kButtonY);
+  bool back = false;
+  for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+    compositor_->click(help.x + help.width - Px(kCloseX), help.y + Px(kButtonY));
+    back = PollUntil(10s, [&] {
+      game_->expectRunning();
+      return game_->findClient().has_value();
+    });
+    if (!back && game_->shownWindow() != help) break;
+  }
+  ASSERT_TRUE(back) << "the help window " << Described(help) << " did not close";
   game_->waitForMainWindow();
   EXPECT_TRUE(knifeAt(game_->board(100, 40), up)) << "no knife after help";
 
   game_->choose(2, 1);  // About
   ASSERT_TRUE(PollUntil(10s, [&] { return !game_->findClient(); })) << "no About window";
-  PressKey(compositor_->x(), XK_Return);
+  ASSERT_TRUE(pressUntil(XK_Return, [&] { return game_->findClient().has_value(); }))
+      << "Return did not close the About window";
   game_->waitForMainWindow();
   EXPECT_TRUE(knifeAt(game_->board(100, 40), up)) << "no knife after About";
   closeAndExpectCleanExit();
@@ -584,20 +665,20 @@ TEST_F(Wayland, HelpAndAboutShowInPlaceOfTheMainWindowAndTheGameComesBack) {
 // leave it as it was, and the game runs on.
 TEST_F(Wayland, NoTitleBarButtonEndsTheGame) {
   const Rect window = game_->window();
-  compositor_->click(window.x + window.width - kMaximizeX, window.y + kButtonY);
+  compositor_->click(window.x + window.width - Px(kMaximizeX), window.y + Px(kButtonY));
   std::this_thread::sleep_for(1s);  // the compositor's answer, and the window's
   game_->expectRunning();
   ASSERT_TRUE(PollUntil(10s,
                         [&] {
                           game_->expectRunning();
-                          const Rect now = game_->window();
-                          return now.width == window.width && now.height == window.height;
+                          const auto now = game_->shownWindow();
+                          return now && now->width == window.width && now->height == window.height;
                         }))
       << "after maximize the window is " << Described(game_->window()) << ", was "
       << Described(window);
 
   const Rect normal = game_->window();
-  compositor_->click(normal.x + normal.width - kMinimizeX, normal.y + kButtonY);
+  compositor_->click(normal.x + normal.width - Px(kMinimizeX), normal.y + Px(kButtonY));
   std::this_thread::sleep_for(1s);
   game_->waitForMainWindow();
   game_->expectRunning();
