@@ -61,8 +61,8 @@ pa_buffer_attr CueBuffer() {
 }  // namespace
 
 PulseCuePlayer::PulseCuePlayer(std::filesystem::path programDirectory,
-                               ReadFileStartFunction readFileStart)
-    : sounds_(std::move(programDirectory), readFileStart) {}
+                               ReadCueFileFunction readCueFile)
+    : sounds_(std::move(programDirectory), readCueFile) {}
 
 PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
 

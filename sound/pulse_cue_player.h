@@ -27,7 +27,7 @@ class PulseCuePlayer final : public ServerCuePlayer {
  public:
   static constexpr int kSampleRate = CueSounds::kSampleRate;
 
-  PulseCuePlayer(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
+  PulseCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile);
   ~PulseCuePlayer() override;
   PulseCuePlayer(const PulseCuePlayer&) = delete;
   PulseCuePlayer& operator=(const PulseCuePlayer&) = delete;

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include "forms/file_io.h"
+#include "sound/read_cue_file.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "game/form1.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
   forms::Timer::useManualClock(true);
-  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, forms::ReadFileStart));
+  Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, sound::ReadCueFile));
   form.Form_Load();
   form.Me.Show();
   Script::settle();

@@ -20,7 +20,7 @@
 #include <iterator>
 #include <set>
 
-#include "forms/file_io.h"
+#include "sound/read_cue_file.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "sound/sdl_cue_player.h"
@@ -64,7 +64,7 @@ void PlayToTheEnd(Form1& form) {
 
 // The main window again, now with the real sound player; returns the player.
 sound::SdlCuePlayer& UseRealSound(LoadedMainWindow& main) {
-  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), forms::ReadFileStart);
+  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), sound::ReadCueFile);
   sound::SdlCuePlayer& kept = *player;
   main.form = std::make_unique<Form1>(std::move(player));
   main.form->Form_Load();
