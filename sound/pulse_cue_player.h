@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,7 +40,6 @@ class PulseCuePlayer final : public ServerCuePlayer {
   bool stillConnected();
   bool connect();
   void startPlaying();
-  bool cutOff();
   void send();
   // Runs the connection until `done` holds; false when `most` passed first
   // or the connection broke.
@@ -49,7 +49,7 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  std::chrono::steady_clock::time_point lastCueEnds_;
+  std::size_t lastCueSamples_ = 0;  // 0 before the stream's first cue
   bool started_ = false;
 };
 

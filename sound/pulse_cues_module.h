@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace sound {
 // A player that hands each cue to the sound server whole.
 class ServerCuePlayer {
  public:
+  // How long the server plays silence after each cue before its stream runs
+  // dry: the game lets the connection go before then.
+  static constexpr std::chrono::seconds kSilenceHeld{6};
+
   virtual ~ServerCuePlayer() = default;
   // Hands the cue to the server, where it cuts off the one still sounding,
   // and returns at once; false when no server answers, and then nothing
