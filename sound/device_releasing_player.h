@@ -25,7 +25,6 @@ namespace sound {
 class DeviceReleasingPlayer final : public CuePlayer {
  public:
   static constexpr std::chrono::seconds kSilenceBeforeRelease{5};
-  static_assert(kSilenceBeforeRelease < ServerCuePlayer::kSilenceHeld);
 
   explicit DeviceReleasingPlayer(std::filesystem::path programDirectory);
 

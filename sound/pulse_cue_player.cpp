@@ -39,18 +39,33 @@ constexpr std::uint32_t kLatencyBytes = 5 * kMillisecondBytes;
 // next cue: 20 of them a second.
 constexpr std::uint32_t kRequestBytes = 10 * kLatencyBytes;
 
-// A new stream plays this much silence and then runs dry, and its first cue
-// has the sink rewind what it mixed ahead since, at most its latency: a
-// moment of silence before that cue is what the rewind takes.
+// A new stream plays this much silence and then runs dry. A cue that comes
+// to a stream that ran dry has the sink rewind what it mixed ahead since, at
+// most its latency: a moment of silence before that cue is what the rewind
+// takes.
 constexpr std::size_t kStartSamples = kLatencyBytes / kFrameBytes;
-constexpr std::size_t kFirstCueLeadSamples = (kLatencyBytes + kMillisecondBytes) / kFrameBytes;
+constexpr std::size_t kDryLeadSamples = (kLatencyBytes + kMillisecondBytes) / kFrameBytes;
 
-constexpr std::size_t kSilenceHeldSamples =
-    std::chrono::seconds(ServerCuePlayer::kSilenceHeld).count() * CueSounds::kSampleRate;
+// The silence written after each cue: cues closer together than this (a
+// countdown's knocks, cuts) find the stream still playing. Over a socket
+// (PipeWire) it is 130 KB, which leaves with the cue.
+constexpr auto kSilenceAfterCue = 1500ms;
+constexpr std::size_t kSilenceAfterCueSamples =
+    std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceAfterCue).count() *
+    CueSounds::kSampleRate / 1000;
+// A stream whose silence ends within this may have run dry by the time the
+// cue reaches the server.
+constexpr auto kDryMargin = 50ms;
+
+std::chrono::microseconds DurationOf(std::size_t samples) {
+  return std::chrono::microseconds(std::int64_t{1'000'000} * static_cast<std::int64_t>(samples) /
+                                   CueSounds::kSampleRate);
+}
 
 // Zeros for the silence the stream plays between cues, written as it is.
 bool WriteSilence(pa_stream* stream, std::size_t samples, pa_seek_mode_t seek) {
-  static const std::vector<std::int16_t> silence(kSilenceHeldSamples);
+  static const std::vector<std::int16_t> silence(kSilenceAfterCueSamples +
+                                                 CueSounds::kSampleRate * 10);
   return pa_stream_write(stream, silence.data(), samples * sizeof(std::int16_t), nullptr, 0,
                          seek) == 0;
 }
@@ -79,30 +94,37 @@ PulseCuePlayer::PulseCuePlayer(std::filesystem::path programDirectory,
 
 PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
 
-// The cue is written where the server reads, over the silence it still
-// holds, and is followed by silence again, so that the stream never runs
-// dry while the connection is held. A stream that runs dry has the sink, on
-// its next sound, rewind what it has mixed ahead so as to play the sound at
-// once; on a loaded machine that rewind can reach into the sound, and the
-// sink's monitor (a recording, a visualiser) loses the cue's start. Here
-// only a new stream's first cue is rewound: the others follow what the sink
+// The cue is written where the server reads, over the silence it may still
+// hold, and is followed by silence again, so that the next cue finds the
+// stream playing. A stream that ran dry has the sink, on its next sound,
+// rewind what it has mixed ahead so as to play the sound at once; on a
+// loaded machine that rewind can reach past the silence before the cue, and
+// the sink's monitor (a recording, a visualiser) loses the cue's start. A
+// cue that finds the stream playing is not rewound: it follows what the sink
 // has mixed already, at most its latency. The silence after a cue reaches
 // past whatever is left of the cue before, so nothing of that one sounds
 // after it.
 bool PulseCuePlayer::play(const std::string& cue) {
   const std::vector<std::int16_t>& samples = sounds_.of(cue);
   if (!stillConnected() && !connect()) return false;
+  const bool ranDry = Clock::now() + kDryMargin >= silenceEnds_;
+  const std::size_t stillHeld = ranDry ? 0 : lastCueSamples_;
   const std::size_t silence =
-      kSilenceHeldSamples + lastCueSamples_ - std::min(lastCueSamples_, samples.size());
-  const bool firstCue = lastCueSamples_ == 0;
-  if ((firstCue && !WriteSilence(stream_, kFirstCueLeadSamples, PA_SEEK_RELATIVE_ON_READ)) ||
+      kSilenceAfterCueSamples + stillHeld - std::min(stillHeld, samples.size());
+  if ((ranDry && !WriteSilence(stream_, kDryLeadSamples, PA_SEEK_RELATIVE_ON_READ)) ||
       pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
-                      firstCue ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0 ||
-      !WriteSilence(stream_, silence, PA_SEEK_RELATIVE)) {
+                      ranDry ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0) {
+    releaseServer();
+    return false;
+  }
+  // The cue leaves before the silence is copied.
+  send();
+  if (!WriteSilence(stream_, silence, PA_SEEK_RELATIVE)) {
     releaseServer();
     return false;
   }
   lastCueSamples_ = samples.size();
+  silenceEnds_ = Clock::now() + DurationOf(samples.size() + silence);
   send();
   return true;
 }
@@ -121,6 +143,7 @@ void PulseCuePlayer::releaseServer() {
   if (loop_ != nullptr) pa_mainloop_free(loop_);
   loop_ = nullptr;
   lastCueSamples_ = 0;
+  silenceEnds_ = {};
 }
 
 // Reads what the server said since the last cue; a server that went away

@@ -49,7 +49,9 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  std::size_t lastCueSamples_ = 0;  // 0 before the stream's first cue
+  std::size_t lastCueSamples_ = 0;
+  // When the stream runs dry if no cue comes: at once before its first.
+  std::chrono::steady_clock::time_point silenceEnds_;
   bool started_ = false;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -16,10 +15,6 @@ namespace sound {
 // A player that hands each cue to the sound server whole.
 class ServerCuePlayer {
  public:
-  // How long the server plays silence after each cue before its stream runs
-  // dry: the game lets the connection go before then.
-  static constexpr std::chrono::seconds kSilenceHeld{6};
-
   virtual ~ServerCuePlayer() = default;
   // Hands the cue to the server, where it cuts off the one still sounding,
   // and returns at once; false when no server answers, and then nothing
