@@ -24,8 +24,7 @@ constexpr Uint16 kDeviceBufferFrames = 400;
 
 }  // namespace
 
-SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory,
-                           ReadCueFileFunction readCueFile)
+SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile)
     : sounds_(std::move(programDirectory), readCueFile) {}
 
 SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }

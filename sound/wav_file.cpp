@@ -104,9 +104,8 @@ std::vector<double> MixToMono(std::string_view data, const Format& format, std::
 // Linear interpolation: a cue's few sounds need nothing finer.
 std::vector<std::int16_t> Resample(const std::vector<double>& mono, std::uint32_t rate,
                                    int sampleRate) {
-  const std::size_t frames =
-      static_cast<std::size_t>(static_cast<std::uint64_t>(mono.size()) *
-                               static_cast<std::uint64_t>(sampleRate) / rate);
+  const std::size_t frames = static_cast<std::size_t>(
+      static_cast<std::uint64_t>(mono.size()) * static_cast<std::uint64_t>(sampleRate) / rate);
   std::vector<std::int16_t> samples(frames);
   const double step = static_cast<double>(rate) / sampleRate;
   for (std::size_t i = 0; i < frames; ++i) {
@@ -115,7 +114,8 @@ std::vector<std::int16_t> Resample(const std::vector<double>& mono, std::uint32_
     const std::size_t after = std::min(before + 1, mono.size() - 1);
     const double fraction = position - static_cast<double>(before);
     const double level = mono[before] * (1.0 - fraction) + mono[after] * fraction;
-    samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(level * 32768.0), -32768L, 32767L));
+    samples[i] =
+        static_cast<std::int16_t>(std::clamp(std::lround(level * 32768.0), -32768L, 32767L));
   }
   return samples;
 }

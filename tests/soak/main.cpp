@@ -14,10 +14,10 @@
 #include <iostream>
 #include <string>
 
-#include "sound/read_cue_file.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "game/form1.h"
+#include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"

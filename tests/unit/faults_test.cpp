@@ -20,9 +20,9 @@
 #include <iterator>
 #include <set>
 
-#include "sound/read_cue_file.h"
 #include "forms/program.h"
 #include "forms/timer.h"
+#include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/faults/private_mount.h"
 #include "tests/unit/test_support.h"

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "sound/read_cue_file.h"
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "sound/cue_synth.h"
 #include "sound/device_releasing_player.h"
+#include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "sound/sdl_cues_loader.h"
 #include "sound/wav_file.h"
@@ -329,8 +329,12 @@ std::string WavBytes(const std::string& format, const std::string& data) {
 std::string FormatChunk(int coding, int channels, int rate, int bits) {
   const int frameBytes = channels * bits / 8;
   std::string body;
-  for (const auto& [value, bytes] : {std::pair{coding, 2}, {channels, 2}, {rate, 4},
-                                    {rate * frameBytes, 4}, {frameBytes, 2}, {bits, 2}}) {
+  for (const auto& [value, bytes] : {std::pair{coding, 2},
+                                     {channels, 2},
+                                     {rate, 4},
+                                     {rate * frameBytes, 4},
+                                     {frameBytes, 2},
+                                     {bits, 2}}) {
     for (int i = 0; i < bytes; ++i) body += static_cast<char>((value >> (8 * i)) & 0xFF);
   }
   return body;
@@ -339,8 +343,8 @@ std::string FormatChunk(int coding, int channels, int rate, int bits) {
 TEST(WavFile, DecodesEveryPlainCodingToMono16BitSamples) {
   using namespace std::string_literals;
   // WAVE_FORMAT_EXTENSIBLE: its real coding (PCM) in the subformat's first bytes.
-  const std::string extensible = FormatChunk(0xFFFE, 1, kRate, 16) + "\x16\0\x10\0\x04\0\0\0\x01\0"s +
-                                 std::string(14, 'x');
+  const std::string extensible =
+      FormatChunk(0xFFFE, 1, kRate, 16) + "\x16\0\x10\0\x04\0\0\0\x01\0"s + std::string(14, 'x');
   struct Case {
     const char* name;
     std::string format, data;
@@ -351,10 +355,14 @@ TEST(WavFile, DecodesEveryPlainCodingToMono16BitSamples) {
       {"8-bit, unsigned", FormatChunk(1, 1, kRate, 8), "\x00\x80\xc0"s, {-32768, 0, 16384}},
       {"24-bit", FormatChunk(1, 1, kRate, 24), "\0\0\xc0\0\0\x40"s, {-16384, 16384}},
       {"32-bit", FormatChunk(1, 1, kRate, 32), "\0\0\0\xc0"s, {-16384}},
-      {"32-bit float, clipped", FormatChunk(3, 1, kRate, 32), "\0\0\0\x3f\0\0\0\xc0"s,
+      {"32-bit float, clipped",
+       FormatChunk(3, 1, kRate, 32),
+       "\0\0\0\x3f\0\0\0\xc0"s,
        {16384, -32768}},
       {"stereo, mixed", FormatChunk(1, 2, kRate, 16), "\0\x40\0\0\0\x40\0\x40"s, {8192, 16384}},
-      {"half the rate, twice the samples", FormatChunk(1, 1, kRate / 2, 16), "\0\0\0\x40"s,
+      {"half the rate, twice the samples",
+       FormatChunk(1, 1, kRate / 2, 16),
+       "\0\0\0\x40"s,
        {0, 8192, 16384, 16384}},
       {"extensible", extensible, "\0\x40"s, {16384}},
   };
@@ -387,7 +395,8 @@ TEST(WavFile, RefusesWhatItCannotPlay) {
   };
   for (const Case& c : cases) EXPECT_EQ(sound::DecodeWav(c.bytes, kRate), std::nullopt) << c.name;
   // A data chunk cut short by the end of the file keeps what it holds.
-  EXPECT_EQ(sound::DecodeWav(wav.substr(0, wav.size() - 2), kRate), std::vector<std::int16_t>{16384});
+  EXPECT_EQ(sound::DecodeWav(wav.substr(0, wav.size() - 2), kRate),
+            std::vector<std::int16_t>{16384});
 }
 
 // Without the module or its SDL the game is silent; a library that is there

@@ -772,10 +772,12 @@ TEST_P(SoundServerTest, AMissingPlayerModuleLeavesTheOtherToPlay) {
     fs::remove(desktop.folder() / missing.filename());
     const std::size_t before = heard(true).size();
     desktop.choose(1, 1);  // the daikon, with its cue
-    ASSERT_TRUE(PollUntil(15s, [&] {
-      desktop.expectRunning();
-      return heard(true).size() > before;
-    })) << "the cue was not heard" << serverLog();
+    ASSERT_TRUE(PollUntil(15s,
+                          [&] {
+                            desktop.expectRunning();
+                            return heard(true).size() > before;
+                          }))
+        << "the cue was not heard" << serverLog();
     const pid_t pid = desktop.program().pid();
     EXPECT_EQ(PlaysSound(pid), missing == kPulseCuesPath) << "SDL's audio thread";
     EXPECT_EQ(Maps(pid, "libSDL2"), missing == kPulseCuesPath) << "SDL loaded";
