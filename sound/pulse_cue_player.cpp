@@ -62,11 +62,14 @@ std::chrono::microseconds DurationOf(std::size_t samples) {
                                    CueSounds::kSampleRate);
 }
 
-// Zeros for the silence the stream plays between cues, written as it is.
+// Zeros for the silence the stream plays between cues, written as it is:
+// at most the silence after a cue and the rest of the longest cue a wav file
+// may hold (10 s) before it.
 bool WriteSilence(pa_stream* stream, std::size_t samples, pa_seek_mode_t seek) {
   static const std::vector<std::int16_t> silence(kSilenceAfterCueSamples +
-                                                 CueSounds::kSampleRate * 10);
-  return pa_stream_write(stream, silence.data(), samples * sizeof(std::int16_t), nullptr, 0,
+                                                 10 * std::size_t{CueSounds::kSampleRate});
+  const std::size_t written = std::min(samples, silence.size());
+  return pa_stream_write(stream, silence.data(), written * sizeof(std::int16_t), nullptr, 0,
                          seek) == 0;
 }
 
