@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,13 @@ QCursor KnifeCursor(QColor blade) {
 }
 
 // No wav file replaces a built-in cue.
-platform::FileRead NoFile(const std::filesystem::path&, std::size_t) {
-  platform::FileRead none;
-  none.failure = platform::FileFailure::NotFound;
-  return none;
+std::optional<std::string> NoFile(const std::filesystem::path&, std::size_t) {
+  return std::nullopt;
 }
 
 class CuttingBoard final : public QWidget {
  public:
-  CuttingBoard(Face& face, std::unique_ptr<sound::DevicePlayer> player)
+  CuttingBoard(Face& face, std::unique_ptr<sound::CuePlayer> player)
       : QWidget(&face), face_(face), player_(std::move(player)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     clock_.setTimerType(Qt::PreciseTimer);
@@ -121,7 +120,7 @@ class CuttingBoard final : public QWidget {
 
  private:
   Face& face_;
-  std::unique_ptr<sound::DevicePlayer> player_;
+  std::unique_ptr<sound::CuePlayer> player_;
   QTimer clock_;
   int tenths_ = 0;
   std::vector<int> marks_;
@@ -131,10 +130,10 @@ class CuttingBoard final : public QWidget {
 
 // The game's player, from the module the game loads it from; nothing when it
 // cannot be had, which is told.
-std::unique_ptr<sound::DevicePlayer> GamePlayer(const std::filesystem::path& module) {
+std::unique_ptr<sound::CuePlayer> GamePlayer(const std::filesystem::path& module) {
   std::string failure;
   const sound::CreateSdlCuePlayerFunction create = sound::OpenSdlCues(module, failure);
-  std::unique_ptr<sound::DevicePlayer> player(
+  std::unique_ptr<sound::CuePlayer> player(
       create == nullptr ? nullptr : create(module.parent_path(), NoFile, failure));
   if (player == nullptr) std::fprintf(stderr, "tessavond_floor: no sound: %s\n", failure.c_str());
   return player;

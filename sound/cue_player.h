@@ -10,6 +10,9 @@ class CuePlayer {
  public:
   virtual ~CuePlayer() = default;
   virtual void play(const std::string& cue) = 0;
+  // Lets the sound device go, as destroying the player would; the next cue
+  // opens it again. A player that holds none has nothing to let go.
+  virtual void releaseDevice() {}
 };
 
 }  // namespace sound

@@ -24,14 +24,14 @@ std::filesystem::path WavFileOf(const std::filesystem::path& directory, const st
 
 }  // namespace
 
-CueSounds::CueSounds(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart)
-    : programDirectory_(std::move(programDirectory)), readFileStart_(readFileStart) {}
+CueSounds::CueSounds(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile)
+    : programDirectory_(std::move(programDirectory)), readCueFile_(readCueFile) {}
 
 const std::vector<std::int16_t>& CueSounds::of(const std::string& cue) {
   if (auto known = sounds_.find(cue); known != sounds_.end()) return known->second;
   std::optional<std::vector<std::int16_t>> replacement;
   if (IsPlainFileName(cue)) {
-    replacement = LoadWav(WavFileOf(programDirectory_, cue), kSampleRate, readFileStart_);
+    replacement = LoadWav(WavFileOf(programDirectory_, cue), kSampleRate, readCueFile_);
   }
   auto samples = replacement ? std::move(*replacement) : SynthesizeCue(cue, kSampleRate);
   return sounds_.emplace(cue, std::move(samples)).first->second;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sound/sdl_cues_module.h"
+#include "sound/read_cue_file.h"
 
 namespace sound {
 
@@ -17,14 +17,14 @@ class CueSounds {
  public:
   static constexpr int kSampleRate = 44100;
 
-  CueSounds(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
+  CueSounds(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile);
 
   // The cue's wav file's samples, or its built-in sound.
   const std::vector<std::int16_t>& of(const std::string& cue);
 
  private:
   std::filesystem::path programDirectory_;
-  ReadFileStartFunction readFileStart_;
+  ReadCueFileFunction readCueFile_;
   std::unordered_map<std::string, std::vector<std::int16_t>> sounds_;
 };
 

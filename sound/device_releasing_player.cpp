@@ -18,7 +18,7 @@ bool SdlDriverAsked() {
 
 DeviceReleasingPlayer::DeviceReleasingPlayer(std::filesystem::path programDirectory)
     : programDirectory_(std::move(programDirectory)),
-      silence_(kSilenceBeforeRelease, [this] { release(); }) {}
+      silence_(kSilenceBeforeRelease, [this] { releaseDevice(); }) {}
 
 void DeviceReleasingPlayer::play(const std::string& cue) {
   if (!serverAsked_) {
@@ -42,7 +42,7 @@ void DeviceReleasingPlayer::playThroughSdl(const std::string& cue) {
   if (sdl_ != nullptr) sdl_->play(cue);
 }
 
-void DeviceReleasingPlayer::release() {
+void DeviceReleasingPlayer::releaseDevice() {
   if (server_ != nullptr) server_->releaseServer();
   if (sdl_ != nullptr) sdl_->releaseDevice();
 }

@@ -29,19 +29,21 @@ class DeviceReleasingPlayer final : public CuePlayer {
   explicit DeviceReleasingPlayer(std::filesystem::path programDirectory);
 
   void play(const std::string& cue) override;
+  // Lets the server's connection and SDL's device go now, as the silence
+  // does when it ends.
+  void releaseDevice() override;
 
   // The silence after the last cue, which ends by letting the device go.
   forms::Delay& silence() { return silence_; }
 
  private:
   void playThroughSdl(const std::string& cue);
-  void release();
 
   std::filesystem::path programDirectory_;
   bool serverAsked_ = false;
   bool sdlAsked_ = false;
   std::unique_ptr<ServerCuePlayer> server_;  // none before the first cue, or without its module
-  std::unique_ptr<DevicePlayer> sdl_;        // none before it is needed, or without SDL
+  std::unique_ptr<CuePlayer> sdl_;           // none before it is needed, or without SDL
   forms::Delay silence_;
 };
 

@@ -4,6 +4,7 @@
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,13 +23,9 @@ constexpr auto kConnectTimeout = 250ms;
 // of sound is 88 KB.
 constexpr auto kSendTimeout = 2ms;
 constexpr auto kLongestStart = 20ms;
-// How much later than written a cue may end: the sink's latency, and a
-// server that started it late. Until then the next cue cuts it off.
-constexpr auto kLongestLag = 200ms;
 
 // What the server said since the last cue is read in well under this: a
-// request for data every kRequestBytes while the stream plays silence, the
-// answer to a flush.
+// request for data every kRequestBytes while the stream plays silence.
 constexpr auto kMostReading = 5ms;
 
 constexpr pa_sample_spec kCueFormat{PA_SAMPLE_S16NE, CueSounds::kSampleRate, 1};
@@ -41,6 +38,40 @@ constexpr std::uint32_t kLatencyBytes = 5 * kMillisecondBytes;
 // the silence between cues), and the player reads the requests only on its
 // next cue: 20 of them a second.
 constexpr std::uint32_t kRequestBytes = 10 * kLatencyBytes;
+
+// A new stream plays this much silence and then runs dry. A cue that comes
+// to a stream that ran dry has the sink rewind what it mixed ahead since, at
+// most its latency: a moment of silence before that cue is what the rewind
+// takes.
+constexpr std::size_t kStartSamples = kLatencyBytes / kFrameBytes;
+constexpr std::size_t kDryLeadSamples = (kLatencyBytes + kMillisecondBytes) / kFrameBytes;
+
+// The silence written after each cue: cues closer together than this (a
+// countdown's knocks, cuts) find the stream still playing. Over a socket
+// (PipeWire) it is 130 KB, which leaves with the cue.
+constexpr auto kSilenceAfterCue = 1500ms;
+constexpr std::size_t kSilenceAfterCueSamples =
+    std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceAfterCue).count() *
+    CueSounds::kSampleRate / 1000;
+// A stream whose silence ends within this may have run dry by the time the
+// cue reaches the server.
+constexpr auto kDryMargin = 50ms;
+
+std::chrono::microseconds DurationOf(std::size_t samples) {
+  return std::chrono::microseconds(std::int64_t{1'000'000} * static_cast<std::int64_t>(samples) /
+                                   CueSounds::kSampleRate);
+}
+
+// Zeros for the silence the stream plays between cues, written as it is:
+// at most the silence after a cue and the rest of the longest cue a wav file
+// may hold (10 s) before it.
+bool WriteSilence(pa_stream* stream, std::size_t samples, pa_seek_mode_t seek) {
+  static const std::vector<std::int16_t> silence(kSilenceAfterCueSamples +
+                                                 10 * std::size_t{CueSounds::kSampleRate});
+  const std::size_t written = std::min(samples, silence.size());
+  return pa_stream_write(stream, silence.data(), written * sizeof(std::int16_t), nullptr, 0,
+                         seek) == 0;
+}
 
 pa_buffer_attr CueBuffer() {
   pa_buffer_attr buffer{};
@@ -61,44 +92,43 @@ pa_buffer_attr CueBuffer() {
 }  // namespace
 
 PulseCuePlayer::PulseCuePlayer(std::filesystem::path programDirectory,
-                               ReadFileStartFunction readFileStart)
-    : sounds_(std::move(programDirectory), readFileStart) {}
+                               ReadCueFileFunction readCueFile)
+    : sounds_(std::move(programDirectory), readCueFile) {}
 
 PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
 
+// The cue is written where the server reads, over the silence it may still
+// hold, and is followed by silence again, so that the next cue finds the
+// stream playing. A stream that ran dry has the sink, on its next sound,
+// rewind what it has mixed ahead so as to play the sound at once; on a
+// loaded machine that rewind can reach past the silence before the cue, and
+// the sink's monitor (a recording, a visualiser) loses the cue's start. A
+// cue that finds the stream playing is not rewound: it follows what the sink
+// has mixed already, at most its latency. The silence after a cue reaches
+// past whatever is left of the cue before, so nothing of that one sounds
+// after it.
 bool PulseCuePlayer::play(const std::string& cue) {
   const std::vector<std::int16_t>& samples = sounds_.of(cue);
   if (!stillConnected() && !connect()) return false;
-  if (Clock::now() < lastCueEnds_ + kLongestLag && !cutOff()) return false;
-  // A sound that comes after the stream ran dry (PulseAudio's streams run
-  // dry between cues, whether they stop or play on) has the sink rewind
-  // what it has mixed ahead, at most its latency, so as to be heard at
-  // once; the sink's monitor (a recording, a visualiser) loses that much of
-  // what follows. A moment of silence before each cue is lost instead.
-  static const std::vector<std::int16_t> lead((kLatencyBytes + kMillisecondBytes) / kFrameBytes);
-  if (pa_stream_write(stream_, lead.data(), lead.size() * sizeof(std::int16_t), nullptr, 0,
-                      PA_SEEK_RELATIVE_ON_READ) < 0 ||
+  const bool ranDry = Clock::now() + kDryMargin >= silenceEnds_;
+  const std::size_t stillHeld = ranDry ? 0 : lastCueSamples_;
+  const std::size_t silence =
+      kSilenceAfterCueSamples + stillHeld - std::min(stillHeld, samples.size());
+  if ((ranDry && !WriteSilence(stream_, kDryLeadSamples, PA_SEEK_RELATIVE_ON_READ)) ||
       pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
-                      PA_SEEK_RELATIVE) < 0) {
+                      ranDry ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0) {
     releaseServer();
     return false;
   }
-  lastCueEnds_ = Clock::now() +
-                 std::chrono::microseconds(std::int64_t{1'000'000} *
-                                           static_cast<std::int64_t>(samples.size()) / kSampleRate);
+  // The cue leaves before the silence is copied.
   send();
-  return true;
-}
-
-// The flush drops what the server still holds of the cue before, and has
-// the sink rewind what it has already mixed of it.
-bool PulseCuePlayer::cutOff() {
-  pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr);
-  if (flush == nullptr) {
+  if (!WriteSilence(stream_, silence, PA_SEEK_RELATIVE)) {
     releaseServer();
     return false;
   }
-  pa_operation_unref(flush);
+  lastCueSamples_ = samples.size();
+  silenceEnds_ = Clock::now() + DurationOf(samples.size() + silence);
+  send();
   return true;
 }
 
@@ -115,7 +145,8 @@ void PulseCuePlayer::releaseServer() {
   }
   if (loop_ != nullptr) pa_mainloop_free(loop_);
   loop_ = nullptr;
-  lastCueEnds_ = {};
+  lastCueSamples_ = 0;
+  silenceEnds_ = {};
 }
 
 // Reads what the server said since the last cue; a server that went away
@@ -172,26 +203,24 @@ bool PulseCuePlayer::connect() {
 }
 
 // A new stream's first sound has PulseAudio rewind all its sink has mixed
-// ahead (about 10 ms with a null sink), a later one no more than the sink's
-// latency: the stream starts on a moment of silence, so that the cue is a
-// later sound. Not waited for long: a server that says nothing of the start
-// (or is slow to) costs the cue no more than that.
+// ahead (about 10 ms with a null sink): the stream starts on a moment of
+// silence, so that the cue is a later sound. Not waited for long:
+// a server that says nothing of the start (or is slow to) costs the cue no
+// more than that.
 void PulseCuePlayer::startPlaying() {
   started_ = false;
   pa_stream_set_started_callback(
       stream_,
       [](pa_stream*, void* player) { static_cast<PulseCuePlayer*>(player)->started_ = true; },
       this);
-  static const std::vector<std::int16_t> silence(kLatencyBytes / kFrameBytes);
-  if (pa_stream_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr, 0,
-                      PA_SEEK_RELATIVE_ON_READ) == 0) {
+  if (WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ)) {
     runUntil([this] { return started_; }, kLongestStart);
   }
   pa_stream_set_started_callback(stream_, nullptr, nullptr);
 }
 
-// The cue leaves for the server now, not on the next one; the server's
-// answer to the flush, when it takes longer, is read on the next cue.
+// The cue leaves for the server now, not on the next one; what does not
+// leave at once (over a socket, the silence after it) leaves on the next.
 void PulseCuePlayer::send() {
   runUntil([this] { return pa_context_is_pending(context_) == 0; }, kSendTimeout);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,7 +28,7 @@ class PulseCuePlayer final : public ServerCuePlayer {
  public:
   static constexpr int kSampleRate = CueSounds::kSampleRate;
 
-  PulseCuePlayer(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
+  PulseCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile);
   ~PulseCuePlayer() override;
   PulseCuePlayer(const PulseCuePlayer&) = delete;
   PulseCuePlayer& operator=(const PulseCuePlayer&) = delete;
@@ -39,7 +40,6 @@ class PulseCuePlayer final : public ServerCuePlayer {
   bool stillConnected();
   bool connect();
   void startPlaying();
-  bool cutOff();
   void send();
   // Runs the connection until `done` holds; false when `most` passed first
   // or the connection broke.
@@ -49,7 +49,9 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  std::chrono::steady_clock::time_point lastCueEnds_;
+  std::size_t lastCueSamples_ = 0;
+  // When the stream runs dry if no cue comes: at once before its first.
+  std::chrono::steady_clock::time_point silenceEnds_;
   bool started_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "forms/program.h"
 #include "sound/module_symbol.h"
+#include "sound/read_cue_file.h"
 
 namespace sound {
 
@@ -25,7 +26,7 @@ std::unique_ptr<ServerCuePlayer> MakePulseCuePlayer(const std::filesystem::path&
     return opened;
   }();
   if (create == nullptr) return nullptr;
-  return std::unique_ptr<ServerCuePlayer>(create(programDirectory, platform::ReadFileStart));
+  return std::unique_ptr<ServerCuePlayer>(create(programDirectory, ReadCueFile));
 }
 
 }  // namespace sound

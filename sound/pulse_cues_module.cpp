@@ -3,6 +3,6 @@
 #include "sound/pulse_cue_player.h"
 
 sound::ServerCuePlayer* TessavondCreatePulseCuePlayer(const std::filesystem::path& programDirectory,
-                                                      sound::ReadFileStartFunction readFileStart) {
-  return new sound::PulseCuePlayer(programDirectory, readFileStart);
+                                                      sound::ReadCueFileFunction readCueFile) {
+  return new sound::PulseCuePlayer(programDirectory, readCueFile);
 }

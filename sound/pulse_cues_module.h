@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sound/sdl_cues_module.h"
+#include "sound/read_cue_file.h"
 
 // The seam between the game and its sound server player, a module of its
 // own for the same reason as the SDL player (see sdl_cues_module.h): the
@@ -34,4 +34,4 @@ inline constexpr char kCreatePulseCuePlayerName[] = "TessavondCreatePulseCuePlay
 // programDirectory. It connects on its first cue.
 extern "C" __attribute__((visibility("default"))) sound::ServerCuePlayer*
 TessavondCreatePulseCuePlayer(const std::filesystem::path& programDirectory,
-                              sound::ReadFileStartFunction readFileStart);
+                              sound::ReadCueFileFunction readCueFile);

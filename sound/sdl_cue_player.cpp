@@ -24,9 +24,8 @@ constexpr Uint16 kDeviceBufferFrames = 400;
 
 }  // namespace
 
-SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory,
-                           ReadFileStartFunction readFileStart)
-    : sounds_(std::move(programDirectory), readFileStart) {}
+SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile)
+    : sounds_(std::move(programDirectory), readCueFile) {}
 
 SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }
 

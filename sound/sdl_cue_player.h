@@ -17,13 +17,13 @@ namespace sound {
 // replaces the built-in sound of that cue. Without a working audio device
 // every cue is silent. The device is opened on the first cue, not on
 // construction. The player lives in the SDL module (see sdl_cues_module.h).
-class SdlCuePlayer final : public DevicePlayer {
+class SdlCuePlayer final : public CuePlayer {
  public:
   // Cues are queued as 16-bit mono at this rate; SDL converts them to
   // whatever the device wants.
   static constexpr int kSampleRate = CueSounds::kSampleRate;
 
-  SdlCuePlayer(std::filesystem::path programDirectory, ReadFileStartFunction readFileStart);
+  SdlCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile);
   ~SdlCuePlayer() override;
   SdlCuePlayer(const SdlCuePlayer&) = delete;
   SdlCuePlayer& operator=(const SdlCuePlayer&) = delete;

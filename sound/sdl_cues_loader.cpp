@@ -4,6 +4,7 @@
 
 #include "forms/program.h"
 #include "sound/module_symbol.h"
+#include "sound/read_cue_file.h"
 
 namespace sound {
 namespace {
@@ -34,13 +35,13 @@ CreateSdlCuePlayerFunction OpenSdlCues(const std::filesystem::path& moduleFile,
       OpenModuleSymbol(moduleFile, kCreateSdlCuePlayerName, failure));
 }
 
-std::unique_ptr<DevicePlayer> MakeSdlCuePlayer(const std::filesystem::path& programDirectory) {
+std::unique_ptr<CuePlayer> MakeSdlCuePlayer(const std::filesystem::path& programDirectory) {
   // An SDL refused once is refused for the rest of the program, and told once.
   static bool refused = false;
   const CreateSdlCuePlayerFunction create = SdlCuesFactory();
   if (create == nullptr || refused) return nullptr;
   std::string failure;
-  std::unique_ptr<DevicePlayer> player(create(programDirectory, platform::ReadFileStart, failure));
+  std::unique_ptr<CuePlayer> player(create(programDirectory, ReadCueFile, failure));
   if (player == nullptr) {
     SayNoSound(failure);
     refused = true;

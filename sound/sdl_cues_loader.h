@@ -20,6 +20,6 @@ CreateSdlCuePlayerFunction OpenSdlCues(const std::filesystem::path& moduleFile,
 // first call and kept for the rest of the program. nullptr when it or its
 // SDL cannot be used: then the game stays silent, and the first call said
 // why in one line on standard error.
-std::unique_ptr<DevicePlayer> MakeSdlCuePlayer(const std::filesystem::path& programDirectory);
+std::unique_ptr<CuePlayer> MakeSdlCuePlayer(const std::filesystem::path& programDirectory);
 
 }  // namespace sound

@@ -24,9 +24,9 @@ std::string VersionText(const SDL_version& version) {
 
 // The version SDL tells at run time, not the one the module was built with:
 // the system's SDL may be older than the headers.
-sound::DevicePlayer* TessavondCreateSdlCuePlayer(const std::filesystem::path& programDirectory,
-                                                 sound::ReadFileStartFunction readFileStart,
-                                                 std::string& failure) {
+sound::CuePlayer* TessavondCreateSdlCuePlayer(const std::filesystem::path& programDirectory,
+                                              sound::ReadCueFileFunction readCueFile,
+                                              std::string& failure) {
   SDL_version version{};
   SDL_GetVersion(&version);
   if (!IsAtLeast(version, kMinimumVersion)) {
@@ -34,5 +34,5 @@ sound::DevicePlayer* TessavondCreateSdlCuePlayer(const std::filesystem::path& pr
               VersionText(kMinimumVersion) + " or later";
     return nullptr;
   }
-  return new sound::SdlCuePlayer(programDirectory, readFileStart);
+  return new sound::SdlCuePlayer(programDirectory, readCueFile);
 }

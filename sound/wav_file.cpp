@@ -1,9 +1,10 @@
 #include "sound/wav_file.h"
 
-#include <SDL.h>
-
-#include <cstring>
-#include <memory>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <string>
 
 namespace sound {
 namespace {
@@ -12,63 +13,134 @@ namespace {
 // and a larger file would stall the cue that loads it.
 constexpr std::size_t kLargestWavBytes = 4 * 1024 * 1024;
 // A long recording would take much memory once converted.
-constexpr Uint32 kLongestWavSeconds = 10;
+constexpr std::uint32_t kLongestWavSeconds = 10;
 
-struct WavData {
-  SDL_AudioSpec audio{};
-  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> bytes{nullptr, SDL_FreeWAV};
-  Uint32 length = 0;
-};
+constexpr std::uint16_t kPcm = 1;
+constexpr std::uint16_t kFloat = 3;
+// Its real coding is in the first two bytes of the subformat that follows.
+constexpr std::uint16_t kExtensible = 0xFFFE;
 
-std::optional<WavData> ReadWav(const std::filesystem::path& file,
-                               ReadFileStartFunction readFileStart) {
-  const platform::FileRead read = readFileStart(file, kLargestWavBytes);
-  if (read.failure != platform::FileFailure::None || read.cutShort) return std::nullopt;
-  SDL_RWops* stream = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
-  if (stream == nullptr) return std::nullopt;
-  WavData wav;
-  Uint8* bytes = nullptr;
-  // The 1 hands the stream to SDL, which closes it whether or not it reads.
-  if (SDL_LoadWAV_RW(stream, 1, &wav.audio, &bytes, &wav.length) == nullptr) return std::nullopt;
-  wav.bytes = {bytes, SDL_FreeWAV};
-  return wav;
+std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
 }
 
-// Converts whole frames only: SDL's converter expects no partial frame.
-std::optional<std::vector<std::int16_t>> ConvertToMono16(const WavData& wav, int sampleRate) {
-  const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wav.audio.format) / 8 * wav.audio.channels;
-  if (frameBytes == 0 || wav.audio.freq <= 0) return std::nullopt;
-  const Uint32 frames = wav.length / frameBytes;
-  if (frames == 0 || frames / static_cast<Uint32>(wav.audio.freq) >= kLongestWavSeconds) {
-    return std::nullopt;
+struct Format {
+  std::uint16_t coding = 0;
+  std::uint32_t channels = 0, rate = 0, frameBytes = 0, sampleBits = 0;
+};
+
+struct Chunks {
+  std::optional<Format> format;
+  std::optional<std::string_view> data;
+};
+
+std::optional<Format> ReadFormat(std::string_view chunk) {
+  if (chunk.size() < 16) return std::nullopt;
+  Format format{static_cast<std::uint16_t>(LittleEndian(chunk, 0, 2)), LittleEndian(chunk, 2, 2),
+                LittleEndian(chunk, 4, 4), LittleEndian(chunk, 12, 2), LittleEndian(chunk, 14, 2)};
+  if (format.coding == kExtensible) {
+    if (chunk.size() < 26) return std::nullopt;
+    format.coding = static_cast<std::uint16_t>(LittleEndian(chunk, 24, 2));
   }
-  const Uint32 length = frames * frameBytes;
-  SDL_AudioCVT converter;
-  const int needed = SDL_BuildAudioCVT(&converter, wav.audio.format, wav.audio.channels,
-                                       wav.audio.freq, AUDIO_S16SYS, 1, sampleRate);
-  if (needed < 0) return std::nullopt;
-  std::vector<Uint8> work(static_cast<std::size_t>(length) * (needed ? converter.len_mult : 1));
-  std::memcpy(work.data(), wav.bytes.get(), length);
-  std::size_t convertedBytes = length;
-  if (needed) {
-    converter.buf = work.data();
-    converter.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&converter) != 0) return std::nullopt;
-    convertedBytes = static_cast<std::size_t>(converter.len_cvt);
+  return format;
+}
+
+// The chunks in any order; a data chunk cut short by the file's end keeps
+// what it holds.
+Chunks ReadChunks(std::string_view bytes) {
+  Chunks chunks;
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
+    return chunks;
   }
-  std::vector<std::int16_t> samples(convertedBytes / sizeof(std::int16_t));
-  if (samples.empty()) return std::nullopt;  // resampled down to nothing
-  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
+  std::size_t at = 12;
+  while (bytes.size() - at >= 8) {
+    const std::string_view id = bytes.substr(at, 4);
+    const std::size_t size = LittleEndian(bytes, at + 4, 4);
+    const std::string_view body = bytes.substr(at + 8, size);
+    if (id == "fmt " && !chunks.format) chunks.format = ReadFormat(body);
+    if (id == "data" && !chunks.data) chunks.data = body;
+    if (size >= bytes.size() - at - 8) break;
+    at += 8 + size + (size % 2);  // a chunk of odd size is padded to an even one
+  }
+  return chunks;
+}
+
+bool IsPlayable(const Format& format) {
+  const bool knownSamples = (format.coding == kPcm && format.sampleBits >= 8 &&
+                             format.sampleBits <= 32 && format.sampleBits % 8 == 0) ||
+                            (format.coding == kFloat && format.sampleBits == 32);
+  return knownSamples && format.channels > 0 && format.rate > 0 &&
+         format.frameBytes >= format.channels * (format.sampleBits / 8);
+}
+
+// One sample, from -1 to 1. Eight-bit samples are unsigned, the others signed.
+double SampleAt(std::string_view data, std::size_t at, const Format& format) {
+  const int bytes = static_cast<int>(format.sampleBits / 8);
+  const std::uint32_t raw = LittleEndian(data, at, bytes);
+  if (format.coding == kFloat) return std::clamp(double{std::bit_cast<float>(raw)}, -1.0, 1.0);
+  if (bytes == 1) return (static_cast<double>(raw) - 128.0) / 128.0;
+  const int unused = 32 - 8 * bytes;
+  const auto value = static_cast<std::int32_t>(raw << unused) >> unused;
+  return value / std::ldexp(1.0, 8 * bytes - 1);
+}
+
+std::vector<double> MixToMono(std::string_view data, const Format& format, std::size_t frames) {
+  std::vector<double> mono(frames);
+  const std::size_t sampleBytes = format.sampleBits / 8;
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    double sum = 0.0;
+    for (std::size_t channel = 0; channel < format.channels; ++channel) {
+      sum += SampleAt(data, frame * format.frameBytes + channel * sampleBytes, format);
+    }
+    mono[frame] = sum / format.channels;
+  }
+  return mono;
+}
+
+// Linear interpolation: a cue's few sounds need nothing finer.
+std::vector<std::int16_t> Resample(const std::vector<double>& mono, std::uint32_t rate,
+                                   int sampleRate) {
+  const std::size_t frames = static_cast<std::size_t>(
+      static_cast<std::uint64_t>(mono.size()) * static_cast<std::uint64_t>(sampleRate) / rate);
+  std::vector<std::int16_t> samples(frames);
+  const double step = static_cast<double>(rate) / sampleRate;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double position = static_cast<double>(i) * step;
+    const auto before = static_cast<std::size_t>(position);
+    const std::size_t after = std::min(before + 1, mono.size() - 1);
+    const double fraction = position - static_cast<double>(before);
+    const double level = mono[before] * (1.0 - fraction) + mono[after] * fraction;
+    samples[i] =
+        static_cast<std::int16_t>(std::clamp(std::lround(level * 32768.0), -32768L, 32767L));
+  }
   return samples;
 }
 
 }  // namespace
 
+std::optional<std::vector<std::int16_t>> DecodeWav(std::string_view bytes, int sampleRate) {
+  const Chunks chunks = ReadChunks(bytes);
+  if (!chunks.format || !chunks.data || !IsPlayable(*chunks.format) || sampleRate <= 0) {
+    return std::nullopt;
+  }
+  const Format& format = *chunks.format;
+  const std::size_t frames = chunks.data->size() / format.frameBytes;
+  if (frames == 0 || frames / format.rate >= kLongestWavSeconds) return std::nullopt;
+  std::vector<std::int16_t> samples =
+      Resample(MixToMono(*chunks.data, format, frames), format.rate, sampleRate);
+  if (samples.empty()) return std::nullopt;  // resampled down to nothing
+  return samples;
+}
+
 std::optional<std::vector<std::int16_t>> LoadWav(const std::filesystem::path& file, int sampleRate,
-                                                 ReadFileStartFunction readFileStart) {
-  const std::optional<WavData> wav = ReadWav(file, readFileStart);
-  if (!wav) return std::nullopt;
-  return ConvertToMono16(*wav, sampleRate);
+                                                 ReadCueFileFunction readCueFile) {
+  const std::optional<std::string> bytes = readCueFile(file, kLargestWavBytes);
+  if (!bytes) return std::nullopt;
+  return DecodeWav(*bytes, sampleRate);
 }
 
 }  // namespace sound

@@ -9,7 +9,7 @@
 
 int main() {
   for (int ask = 0; ask < 2; ++ask) {
-    const std::unique_ptr<sound::DevicePlayer> player =
+    const std::unique_ptr<sound::CuePlayer> player =
         sound::MakeSdlCuePlayer(forms::ExecutableDirectory());
     if (player) player->play("don");
     std::fputs(player ? "a player\n" : "no player\n", stderr);

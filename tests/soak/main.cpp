@@ -17,7 +17,7 @@
 #include "forms/program.h"
 #include "forms/timer.h"
 #include "game/form1.h"
-#include "platform/file_io.h"
+#include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/soak/memory_use.h"
 #include "tests/soak/soak_run.h"
@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
   CopyShippedData(programDirectory);
   forms::SetProgramDirectory(programDirectory);
   forms::Timer::useManualClock(true);
-  game::Form1 form(
-      std::make_unique<sound::SdlCuePlayer>(programDirectory, platform::ReadFileStart));
+  game::Form1 form(std::make_unique<sound::SdlCuePlayer>(programDirectory, sound::ReadCueFile));
   form.Form_Load();
   form.Me.Show();
   Script::settle();

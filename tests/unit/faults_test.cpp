@@ -22,7 +22,7 @@
 
 #include "forms/program.h"
 #include "forms/timer.h"
-#include "platform/file_io.h"
+#include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "tests/faults/private_mount.h"
 #include "tests/unit/test_support.h"
@@ -64,7 +64,7 @@ void PlayToTheEnd(game::Form1& form) {
 
 // The main window again, now with the real sound player; returns the player.
 sound::SdlCuePlayer& UseRealSound(LoadedMainWindow& main) {
-  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), platform::ReadFileStart);
+  auto player = std::make_unique<sound::SdlCuePlayer>(main.directory(), sound::ReadCueFile);
   sound::SdlCuePlayer& kept = *player;
   main.form = std::make_unique<game::Form1>(std::move(player));
   main.form->Form_Load();

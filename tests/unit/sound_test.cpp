@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/program.h"
@@ -16,8 +18,10 @@
 #include "platform/file_io.h"
 #include "sound/cue_synth.h"
 #include "sound/device_releasing_player.h"
+#include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "sound/sdl_cues_loader.h"
+#include "sound/wav_file.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -175,7 +179,7 @@ class SoundPlayer : public ::testing::Test {
 TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
   ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
   {
-    SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
+    SdlCuePlayer player(programDirectory_, sound::ReadCueFile);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_EQ(player.queuedBytes(), 0u);
     player.play("don");
@@ -190,7 +194,7 @@ TEST_F(SoundPlayer, OpensTheDeviceOnFirstUseAndReleasesAudioWhenDestroyed) {
 TEST_F(SoundPlayer, ANewCueCutsOffTheOneStillPlaying) {
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk"), delay("SDL_DISKAUDIODELAY", "1000"),
       file("SDL_DISKAUDIOFILE", (programDirectory_ / "played.raw").string());
-  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, sound::ReadCueFile);
   ASSERT_GT(BytesOf("GameEnd"), BytesOf("pp") + kPlayedMeanwhile);
   player.play("GameEnd");
   ExpectQueued(player, BytesOf("GameEnd"));
@@ -211,7 +215,7 @@ TEST_F(SoundPlayer, AWavBesideTheProgramReplacesTheBuiltInSound) {
     AssertTheWavIsTellableFrom(c.cue);
     WriteWav(programDirectory_ / (std::string(c.cue) + ".wav"), c.channels, c.bitsPerSample,
              c.rate);
-    SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
+    SdlCuePlayer player(programDirectory_, sound::ReadCueFile);
     player.play(c.cue);
     EXPECT_LE(player.queuedBytes(), kWavBytes + 16);  // resampling may round by a few frames
     EXPECT_GT(player.queuedBytes() + kPlayedMeanwhile, kWavBytes);
@@ -232,7 +236,7 @@ TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
   // be (7 s in 4.9 MB).
   WriteWav(programDirectory_ / "GameStart.wav", 1, 16, kRate, kRate * 11);
   WriteWav(programDirectory_ / "my cue.wav", 8, 16, kRate, kRate * 7);
-  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, sound::ReadCueFile);
   for (const std::string cue : {"bu", "gyu", "pp", "kuru", "don", "GameEnd", "GameStart"}) {
     SCOPED_TRACE(cue);
     EXPECT_EQ(player.soundOf(cue), SynthesizeCue(cue, kRate));
@@ -242,7 +246,7 @@ TEST_F(SoundPlayer, ABrokenWavFallsBackToTheBuiltInSound) {
 
 TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
   WriteWav(programDirectory_ / "pp.wav", 1, 16, kRate);
-  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, sound::ReadCueFile);
   player.play("pp");
   const std::vector<std::int16_t> fromTheFile = player.soundOf("pp");
   ASSERT_EQ(fromTheFile.size(), kWavBytes / sizeof(std::int16_t));
@@ -287,7 +291,7 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
       {"c:d", program / "c:d.wav"}};
   AssertTheWavIsTellableFrom(kSomeUnknownCue);
   for (const auto& [cue, file] : traps) WriteWav(file, 1, 16, kRate);
-  SdlCuePlayer player(program, platform::ReadFileStart);
+  SdlCuePlayer player(program, sound::ReadCueFile);
   for (const auto& [cue, file] : traps) {
     SCOPED_TRACE(cue);
     player.play(cue);
@@ -297,7 +301,7 @@ TEST_F(SoundPlayer, ANameThatIsNoPlainFileNameNeverReachesTheFileSystem) {
 
 TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
   ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another part of the program holds SDL audio";
-  SdlCuePlayer player(programDirectory_, platform::ReadFileStart);
+  SdlCuePlayer player(programDirectory_, sound::ReadCueFile);
   {
     ScopedEnvironment noDriver("SDL_AUDIODRIVER", "no-such-driver");
     for (const std::string cue : {"GameStart", "don", "don", kSomeUnknownCue.c_str()}) {
@@ -308,6 +312,92 @@ TEST_F(SoundPlayer, WithoutADeviceEveryCueIsSilent) {
   // A working driver now, but a failed device is not tried again on every cue.
   player.play("don");
   EXPECT_EQ(player.queuedBytes(), 0u);
+}
+
+// A wav's bytes from its fmt chunk's body and its sample bytes, with an odd
+// chunk of something else between them, which is padded as files pad it.
+std::string WavBytes(const std::string& format, const std::string& data) {
+  const auto size = [](std::size_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  const std::string chunks = "fmt " + size(format.size()) + format + "LIST" + size(3) + "abc" +
+                             std::string(1, '\0') + "data" + size(data.size()) + data;
+  return "RIFF" + size(4 + chunks.size()) + "WAVE" + chunks;
+}
+
+std::string FormatChunk(int coding, int channels, int rate, int bits) {
+  const int frameBytes = channels * bits / 8;
+  std::string body;
+  for (const auto& [value, bytes] : {std::pair{coding, 2},
+                                     {channels, 2},
+                                     {rate, 4},
+                                     {rate * frameBytes, 4},
+                                     {frameBytes, 2},
+                                     {bits, 2}}) {
+    for (int i = 0; i < bytes; ++i) body += static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  return body;
+}
+
+TEST(WavFile, DecodesEveryPlainCodingToMono16BitSamples) {
+  using namespace std::string_literals;
+  // WAVE_FORMAT_EXTENSIBLE: its real coding (PCM) in the subformat's first bytes.
+  const std::string extensible =
+      FormatChunk(0xFFFE, 1, kRate, 16) + "\x16\0\x10\0\x04\0\0\0\x01\0"s + std::string(14, 'x');
+  struct Case {
+    const char* name;
+    std::string format, data;
+    std::vector<std::int16_t> samples;
+  };
+  const Case cases[] = {
+      {"16-bit mono", FormatChunk(1, 1, kRate, 16), "\x01\x80\xff\x7f\0\0"s, {-32767, 32767, 0}},
+      {"8-bit, unsigned", FormatChunk(1, 1, kRate, 8), "\x00\x80\xc0"s, {-32768, 0, 16384}},
+      {"24-bit", FormatChunk(1, 1, kRate, 24), "\0\0\xc0\0\0\x40"s, {-16384, 16384}},
+      {"32-bit", FormatChunk(1, 1, kRate, 32), "\0\0\0\xc0"s, {-16384}},
+      {"32-bit float, clipped",
+       FormatChunk(3, 1, kRate, 32),
+       "\0\0\0\x3f\0\0\0\xc0"s,
+       {16384, -32768}},
+      {"stereo, mixed", FormatChunk(1, 2, kRate, 16), "\0\x40\0\0\0\x40\0\x40"s, {8192, 16384}},
+      {"half the rate, twice the samples",
+       FormatChunk(1, 1, kRate / 2, 16),
+       "\0\0\0\x40"s,
+       {0, 8192, 16384, 16384}},
+      {"extensible", extensible, "\0\x40"s, {16384}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sound::DecodeWav(WavBytes(c.format, c.data), kRate), c.samples) << c.name;
+  }
+}
+
+TEST(WavFile, RefusesWhatItCannotPlay) {
+  using namespace std::string_literals;
+  const std::string sound = "\0\x40\0\x40"s;
+  const std::string mono16 = FormatChunk(1, 1, kRate, 16);
+  const std::string wav = WavBytes(mono16, sound);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not RIFF", "RIFX" + wav.substr(4)},
+      {"no fmt chunk", "RIFF\x0c\0\0\0WAVEdata\x02\0\0\0\0\x40"s},
+      {"no data chunk", wav.substr(0, wav.find("data"))},
+      {"a short fmt chunk", WavBytes(mono16.substr(0, 12), sound)},
+      {"ADPCM", WavBytes(FormatChunk(2, 1, kRate, 4), sound)},
+      {"12-bit", WavBytes(FormatChunk(1, 1, kRate, 12), sound)},
+      {"no channels", WavBytes(FormatChunk(1, 0, kRate, 16), sound)},
+      {"rate 0", WavBytes(FormatChunk(1, 1, 0, 16), sound)},
+      {"less than a frame", WavBytes(FormatChunk(1, 2, kRate, 16), "\0\x40"s)},
+      {"ten seconds", WavBytes(mono16, std::string(std::size_t{kRate} * 10 * 2, '\0'))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sound::DecodeWav(c.bytes, kRate), std::nullopt) << c.name;
+  // A data chunk cut short by the end of the file keeps what it holds.
+  EXPECT_EQ(sound::DecodeWav(wav.substr(0, wav.size() - 2), kRate),
+            std::vector<std::int16_t>{16384});
 }
 
 // Without the module or its SDL the game is silent; a library that is there

@@ -770,6 +770,30 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
 }
 
+// A game whose folder lacks one player module plays through the other: the
+// server's cue goes through SDL without the server's module, and through the
+// server's module, with no SDL loaded, without SDL's.
+TEST_P(Sound, AMissingPlayerModuleLeavesTheOtherToPlay) {
+  for (const fs::path& missing : {kPulseCuesPath, kSdlCuesPath}) {
+    SCOPED_TRACE("without " + missing.filename().string());
+    Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
+    fs::remove(desktop.folder() / missing.filename());
+    const std::size_t before = heard(true).size();
+    desktop.choose(1, 1);  // the daikon, with its cue
+    ASSERT_TRUE(PollUntil(15s,
+                          [&] {
+                            desktop.expectRunning();
+                            return heard(true).size() > before;
+                          }))
+        << "the cue was not heard" << serverLog();
+    const pid_t pid = desktop.program().pid();
+    EXPECT_EQ(PlaysSound(pid), missing == kPulseCuesPath) << "SDL's audio thread";
+    EXPECT_EQ(Maps(pid, "libSDL2"), missing == kPulseCuesPath) << "SDL loaded";
+    desktop.choose(1, 0);  // the game plays on
+    desktop.expectRunning();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, Sound,
                          ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire),
                          [](const auto& kind) { return std::string(NameOf(kind.param)); });
