@@ -40,7 +40,7 @@ class ScoreFileAtStartUp : public ::testing::TestWithParam<StartUpCase> {};
 
 }  // namespace
 
-TEST_P(ScoreFileAtStartUp, LoadsWhatItCanAndRepairsTheRest) {
+TEST_P(ScoreFileAtStartUp, LoadsWhatItCanRepairsTheRest) {
   const StartUpCase& test = GetParam();
   LoadedMainWindow main([&](const fs::path& dir) {
     if (test.file) WriteFile(dir / "SCORE.TXT", *test.file);

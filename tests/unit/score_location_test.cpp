@@ -28,7 +28,7 @@ void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
 // A program folder that is not there cannot be written, by root either.
 class PlayerDataFolder : public testing::TestWithParam<LocationCase> {};
 
-TEST_P(PlayerDataFolder, WhenTheProgramFolderCannotBeWritten) {
+TEST_P(PlayerDataFolder, WhenTheFolderIsNotWritable) {
   const LocationCase& c = GetParam();
   const ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome), home("HOME", c.home);
   EXPECT_EQ(rules::ScoreFileLocation("/no/such/program/folder"), fs::path(c.expected));
