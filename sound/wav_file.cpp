@@ -17,6 +17,10 @@ constexpr std::uint32_t kLongestWavSeconds = 10;
 
 constexpr std::uint16_t kPcm = 1;
 constexpr std::uint16_t kFloat = 3;
+// G.711's eight-bit codings, as telephone recordings and many sound packs
+// hold them.
+constexpr std::uint16_t kALaw = 6;
+constexpr std::uint16_t kMuLaw = 7;
 // Its real coding is in the first two bytes of the subformat that follows.
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
@@ -70,17 +74,37 @@ Chunks ReadChunks(std::string_view bytes) {
 }
 
 bool IsPlayable(const Format& format) {
-  const bool knownSamples = (format.coding == kPcm && format.sampleBits >= 8 &&
-                             format.sampleBits <= 32 && format.sampleBits % 8 == 0) ||
-                            (format.coding == kFloat && format.sampleBits == 32);
+  const bool knownSamples =
+      (format.coding == kPcm && format.sampleBits >= 8 && format.sampleBits <= 32 &&
+       format.sampleBits % 8 == 0) ||
+      (format.coding == kFloat && format.sampleBits == 32) ||
+      ((format.coding == kALaw || format.coding == kMuLaw) && format.sampleBits == 8);
   return knownSamples && format.channels > 0 && format.rate > 0 &&
          format.frameBytes >= format.channels * (format.sampleBits / 8);
+}
+
+// A G.711 byte as the 16-bit sample it stands for: a sign, a three-bit
+// exponent and a four-bit mantissa, stored inverted (mu-law) or with every
+// other bit flipped (A-law).
+int MuLawSample(std::uint32_t byte) {
+  const std::uint32_t code = ~byte & 0xFF;
+  const int magnitude = static_cast<int>((((code & 0x0F) << 3) + 0x84) << ((code >> 4) & 7));
+  return (code & 0x80) ? 0x84 - magnitude : magnitude - 0x84;
+}
+int ALawSample(std::uint32_t byte) {
+  const std::uint32_t code = byte ^ 0x55;
+  const std::uint32_t exponent = (code >> 4) & 7, mantissa = code & 0x0F;
+  const int magnitude = static_cast<int>(
+      exponent == 0 ? (mantissa << 4) + 8 : ((mantissa << 4) + 0x108) << (exponent - 1));
+  return (code & 0x80) ? magnitude : -magnitude;
 }
 
 // One sample, from -1 to 1. Eight-bit samples are unsigned, the others signed.
 double SampleAt(std::string_view data, std::size_t at, const Format& format) {
   const int bytes = static_cast<int>(format.sampleBits / 8);
   const std::uint32_t raw = LittleEndian(data, at, bytes);
+  if (format.coding == kMuLaw) return MuLawSample(raw) / 32768.0;
+  if (format.coding == kALaw) return ALawSample(raw) / 32768.0;
   if (format.coding == kFloat) return std::clamp(double{std::bit_cast<float>(raw)}, -1.0, 1.0);
   if (bytes == 1) return (static_cast<double>(raw) - 128.0) / 128.0;
   const int unused = 32 - 8 * bytes;

@@ -366,6 +366,8 @@ TEST(WavFile, DecodesEveryPlainCodingToMono16BitSamples) {
        "\0\0\0\x40"s,
        {0, 8192, 16384, 16384}},
       {"extensible", extensible, "\0\x40"s, {16384}},
+      {"mu-law", FormatChunk(7, 1, kRate, 8), "\xff\x80\x00\xef"s, {0, 32124, -32124, 132}},
+      {"A-law", FormatChunk(6, 1, kRate, 8), "\xd5\xaa\x2a"s, {8, 32256, -32256}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sound::DecodeWav(WavBytes(c.format, c.data), kRate), c.samples) << c.name;
@@ -389,6 +391,7 @@ TEST(WavFile, RefusesWhatItCannotPlay) {
       {"a short fmt chunk", WavBytes(mono16.substr(0, 12), sound)},
       {"ADPCM", WavBytes(FormatChunk(2, 1, kRate, 4), sound)},
       {"12-bit", WavBytes(FormatChunk(1, 1, kRate, 12), sound)},
+      {"16-bit mu-law", WavBytes(FormatChunk(7, 1, kRate, 16), sound)},
       {"no channels", WavBytes(FormatChunk(1, 0, kRate, 16), sound)},
       {"rate 0", WavBytes(FormatChunk(1, 1, 0, 16), sound)},
       {"less than a frame", WavBytes(FormatChunk(1, 2, kRate, 16), "\0\x40"s)},
