@@ -261,7 +261,7 @@ TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
 
 // The game's player: each cue puts the release back by the whole silence,
 // and only a silence that lasts lets the device go.
-TEST_F(SoundPlayer, TheGamesPlayerLetsTheDeviceGoAfterASilenceAndOpensItForTheNextCue) {
+TEST_F(SoundPlayer, TheGamesPlayerLetsTheDeviceGoWhenSilentAndOpensItForTheNextCue) {
   forms::Timer::useManualClock(true);
   sound::DeviceReleasingPlayer player(programDirectory_);
   EXPECT_FALSE(player.silence().pending()) << "nothing to let go before the first cue";
