@@ -17,7 +17,6 @@
 #include "forms/shape.h"
 #include "forms/timer.h"
 #include "game/game_state.h"
-#include "platform/file_io.h"
 #include "rules/score_file.h"
 #include "scores/high_score_file.h"
 #include "sound/cue_player.h"
