@@ -43,7 +43,7 @@ void DeviceReleasingPlayer::playThroughSdl(const std::string& cue) {
 }
 
 void DeviceReleasingPlayer::releaseDevice() {
-  if (server_ != nullptr) server_->releaseServer();
+  if (server_ != nullptr) server_->releaseStream();
   if (sdl_ != nullptr) sdl_->releaseDevice();
 }
 

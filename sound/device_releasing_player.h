@@ -18,10 +18,11 @@ namespace sound {
 // starts late or restarts is heard from the next cue on. Both modules are
 // opened on the first cue that needs them, so that start-up loads nothing of
 // the audio stack. SDL_AUDIODRIVER, when set, names the output SDL is to
-// use, and then every cue goes to SDL. A connection or an open device costs
-// the server (and SDL's thread the game) something even in silence, so both
-// are let go once no cue has sounded for a while (longer than any cue lasts)
-// and opened again by the next cue: a game that waits costs nothing.
+// use, and then every cue goes to SDL. The server's stream or SDL's open
+// device costs the server (and SDL's thread the game) something even in
+// silence, so both are let go once no cue has sounded for a while (longer
+// than any cue lasts) and opened again by the next cue: a game that waits
+// costs nothing. The server's connection, idle, stays.
 class DeviceReleasingPlayer final : public CuePlayer {
  public:
   static constexpr std::chrono::seconds kSilenceBeforeRelease{5};
@@ -29,8 +30,8 @@ class DeviceReleasingPlayer final : public CuePlayer {
   explicit DeviceReleasingPlayer(std::filesystem::path programDirectory);
 
   void play(const std::string& cue) override;
-  // Lets the server's connection and SDL's device go now, as the silence
-  // does when it ends.
+  // Lets the server's stream and SDL's device go now, as the silence does
+  // when it ends.
   void releaseDevice() override;
 
   // The silence after the last cue, which ends by letting the device go.

@@ -39,11 +39,9 @@ constexpr std::uint32_t kLatencyBytes = 5 * kMillisecondBytes;
 // next cue: 20 of them a second.
 constexpr std::uint32_t kRequestBytes = 10 * kLatencyBytes;
 
-// A new stream plays this much silence and then runs dry. A cue that comes
-// to a stream that ran dry has the sink rewind what it mixed ahead since, at
-// most its latency: a moment of silence before that cue is what the rewind
-// takes.
-constexpr std::size_t kStartSamples = kLatencyBytes / kFrameBytes;
+// A cue that comes to a stream that ran dry has the sink rewind what it
+// mixed ahead since, at most its latency: a moment of silence before that
+// cue is what the rewind takes.
 constexpr std::size_t kDryLeadSamples = (kLatencyBytes + kMillisecondBytes) / kFrameBytes;
 
 // The silence written after each cue: cues closer together than this (a
@@ -56,6 +54,12 @@ constexpr std::size_t kSilenceAfterCueSamples =
 // A stream whose silence ends within this may have run dry by the time the
 // cue reaches the server.
 constexpr auto kDryMargin = 50ms;
+// A new stream plays this much silence: a cue that comes once it has
+// started finds it playing.
+constexpr auto kStartSilence = 2 * kDryMargin;
+constexpr std::size_t kStartSamples =
+    std::chrono::duration_cast<std::chrono::milliseconds>(kStartSilence).count() *
+    CueSounds::kSampleRate / 1000;
 
 std::chrono::microseconds DurationOf(std::size_t samples) {
   return std::chrono::microseconds(std::int64_t{1'000'000} * static_cast<std::int64_t>(samples) /
@@ -109,7 +113,7 @@ PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
 // after it.
 bool PulseCuePlayer::play(const std::string& cue) {
   const std::vector<std::int16_t>& samples = sounds_.of(cue);
-  if (!stillConnected() && !connect()) return false;
+  if (!readyToPlay()) return false;
   const bool ranDry = Clock::now() + kDryMargin >= silenceEnds_;
   const std::size_t stillHeld = ranDry ? 0 : lastCueSamples_;
   const std::size_t silence =
@@ -132,12 +136,21 @@ bool PulseCuePlayer::play(const std::string& cue) {
   return true;
 }
 
-void PulseCuePlayer::releaseServer() {
+void PulseCuePlayer::releaseStream() {
   if (stream_ != nullptr) {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
+    // Nothing runs the connection until the next cue: the server hears of
+    // the stream's end now.
+    send();
   }
+  lastCueSamples_ = 0;
+  silenceEnds_ = {};
+}
+
+void PulseCuePlayer::releaseServer() {
+  releaseStream();
   if (context_ != nullptr) {
     pa_context_disconnect(context_);
     pa_context_unref(context_);
@@ -145,8 +158,15 @@ void PulseCuePlayer::releaseServer() {
   }
   if (loop_ != nullptr) pa_mainloop_free(loop_);
   loop_ = nullptr;
-  lastCueSamples_ = 0;
-  silenceEnds_ = {};
+}
+
+bool PulseCuePlayer::readyToPlay() {
+  if (!stillConnected() && !connect()) return false;
+  if (stream_ == nullptr && !openStream()) {
+    releaseServer();
+    return false;
+  }
+  return true;
 }
 
 // Reads what the server said since the last cue; a server that went away
@@ -157,7 +177,7 @@ bool PulseCuePlayer::stillConnected() {
   while (Clock::now() < deadline && pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
   }
   if (pa_context_get_state(context_) == PA_CONTEXT_READY &&
-      pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      (stream_ == nullptr || pa_stream_get_state(stream_) == PA_STREAM_READY)) {
     return true;
   }
   releaseServer();
@@ -181,9 +201,15 @@ bool PulseCuePlayer::connect() {
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
       },
       kConnectTimeout);
-  if (contextReady && pa_context_get_state(context_) == PA_CONTEXT_READY) {
-    stream_ = pa_stream_new(context_, "cues", &kCueFormat, nullptr);
+  if (!contextReady || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+    releaseServer();
+    return false;
   }
+  return true;
+}
+
+bool PulseCuePlayer::openStream() {
+  stream_ = pa_stream_new(context_, "cues", &kCueFormat, nullptr);
   const pa_buffer_attr buffer = CueBuffer();
   if (stream_ == nullptr ||
       pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
@@ -195,7 +221,6 @@ bool PulseCuePlayer::connect() {
           },
           kConnectTimeout) ||
       pa_stream_get_state(stream_) != PA_STREAM_READY) {
-    releaseServer();
     return false;
   }
   startPlaying();
@@ -203,18 +228,21 @@ bool PulseCuePlayer::connect() {
 }
 
 // A new stream's first sound has PulseAudio rewind all its sink has mixed
-// ahead (about 10 ms with a null sink): the stream starts on a moment of
-// silence, so that the cue is a later sound. Not waited for long:
-// a server that says nothing of the start (or is slow to) costs the cue no
-// more than that.
+// ahead (about 10 ms with a null sink): the stream starts on silence, so
+// that the cue is a later sound. Once the server says the stream has
+// started, that rewind is behind it, and the cue is written where the
+// stream plays, as over the silence after a cue. Not waited for long: a
+// server that says nothing of the start (or is slow to) costs the cue no
+// more than that, and the cue then goes as to a stream that ran dry.
 void PulseCuePlayer::startPlaying() {
   started_ = false;
   pa_stream_set_started_callback(
       stream_,
       [](pa_stream*, void* player) { static_cast<PulseCuePlayer*>(player)->started_ = true; },
       this);
-  if (WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ)) {
-    runUntil([this] { return started_; }, kLongestStart);
+  if (WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ) &&
+      runUntil([this] { return started_; }, kLongestStart)) {
+    silenceEnds_ = Clock::now() + kStartSilence;
   }
   pa_stream_set_started_callback(stream_, nullptr, nullptr);
 }

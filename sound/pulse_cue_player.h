@@ -22,8 +22,10 @@ namespace sound {
 // nothing of it runs until the next one, and no busy machine can starve a
 // cue the server already holds. What the server says in between waits in
 // the connection and is read on the next cue, which also notices a server
-// that went away and connects again. The player lives in the sound server
-// module (see pulse_cues_module.h).
+// that went away and connects again. Letting the stream go keeps the
+// connection: it costs neither side anything while it is idle, and the cue
+// after a silence then pays only for its new stream. The player lives in the
+// sound server module (see pulse_cues_module.h).
 class PulseCuePlayer final : public ServerCuePlayer {
  public:
   static constexpr int kSampleRate = CueSounds::kSampleRate;
@@ -34,12 +36,15 @@ class PulseCuePlayer final : public ServerCuePlayer {
   PulseCuePlayer& operator=(const PulseCuePlayer&) = delete;
 
   bool play(const std::string& cue) override;
-  void releaseServer() override;
+  void releaseStream() override;
 
  private:
+  bool readyToPlay();
   bool stillConnected();
   bool connect();
+  bool openStream();
   void startPlaying();
+  void releaseServer();
   void send();
   // Runs the connection until `done` holds; false when `most` passed first
   // or the connection broke.
@@ -50,7 +55,8 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   std::size_t lastCueSamples_ = 0;
-  // When the stream runs dry if no cue comes: at once before its first.
+  // When the stream runs dry if no cue comes: at once before its first,
+  // unless the server has said that it started.
   std::chrono::steady_clock::time_point silenceEnds_;
   bool started_ = false;
 };

@@ -20,9 +20,10 @@ class ServerCuePlayer {
   // and returns at once; false when no server answers, and then nothing
   // sounds: the next cue asks again.
   virtual bool play(const std::string& cue) = 0;
-  // Lets the connection go as destroying the player would; the next cue
-  // connects again.
-  virtual void releaseServer() = 0;
+  // Lets the stream go, and with it what the server does for the game; the
+  // connection, idle until the next cue, stays, and that cue opens a new
+  // stream on it. Destroying the player closes the connection.
+  virtual void releaseStream() = 0;
 };
 
 inline constexpr char kPulseCuesModuleName[] = "libtessavond_pulse_cues.so";

@@ -737,18 +737,19 @@ TEST_P(Sound, EveryCueIsHeardWholeAndInOrder) {
                         }))
       << "the game's result was not heard; " << Mismatch(played, heard(true));
   played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
-  // The player lets the connection go after 5 s of silence; the next cue
-  // connects again.
+  // The player lets its stream go after 5 s of silence; the next cue
+  // opens a new one.
   std::this_thread::sleep_for(7s);
   desktop.choose(1, 0);  // the onion
   ASSERT_TRUE(expectHeard({"kuru"}))
-      << "no cue was heard once the connection had been let go; " << Mismatch(played, heard(true));
+      << "no cue was heard once the stream had been let go; " << Mismatch(played, heard(true));
   EXPECT_EQ(Mismatch(played, heard()), "");
 }
 
 // The first cue finds no server and stays silent; the next one, once a
 // server runs, is heard, and so is the first after the server died in the
-// middle of a cue and started again.
+// middle of a cue and started again, or in a silence long enough for the
+// stream to have been let go.
 TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   server_->kill();
   Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
@@ -767,6 +768,17 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   server_->startRecording();
   desktop.choose(1, 0);
   ASSERT_TRUE(heardCues(desktop, 1)) << "the server that restarted was not heard" << serverLog();
+  EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
+
+  // Once the stream has been let go the connection stays, idle: a server
+  // that restarts then is found on the next cue all the same.
+  std::this_thread::sleep_for(7s);
+  server_->kill();
+  server_->start();
+  server_->startRecording();
+  desktop.choose(1, 1);
+  ASSERT_TRUE(heardCues(desktop, 1))
+      << "the server that restarted in a silence was not heard" << serverLog();
   EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
 }
 
