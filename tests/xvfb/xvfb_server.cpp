@@ -80,6 +80,11 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
   const int logFd = mkstemp(log);
   if (logFd < 0) throw std::runtime_error("mkstemp: " + std::string(strerror(errno)));
   close(logFd);
+  // The abstract socket stays on (no "-nolisten local"): with -displayfd Xvfb
+  // writes no lock file and replaces the path socket of each number it tries,
+  // so only the abstract name being taken tells it a number is in use.
+  // Abstract names are shared across mount namespaces: a server in a chroot
+  // with a /tmp of its own skips this number too.
   try {
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.get()), "-nolisten",

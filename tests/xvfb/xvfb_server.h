@@ -6,7 +6,8 @@
 #include "child_process.h"
 
 // A private X server for one test run. It picks a free display itself, so
-// runs in parallel never meet, and accepts no network connections.
+// runs in parallel never meet, even those in another mount namespace with a
+// /tmp of their own, and accepts no network connections.
 class XvfbServer {
  public:
   XvfbServer(int width, int height, int depth);
