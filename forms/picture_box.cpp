@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "forms/cursor_files.h"
 #include "forms/cursor_image.h"
@@ -125,8 +126,15 @@ class BoardWidget final : public QWidget {
   // enters again: the window is given the board's cursor itself.
   void giveWindowTheCursor() {
     QWindow* handle = window()->windowHandle();
-    if (!cursorShown_ || !handle || !rect().contains(mapFromGlobal(QCursor::pos()))) return;
+    if (!cursorShown_ || !handle || !rect().contains(pointer())) return;
     handle->setCursor(cursor());
+  }
+
+  // Where the pointer is: a mouse event being handled tells it; asking the
+  // window system instead is a round trip to the X server, at every press
+  // and at the move after it.
+  QPoint pointer() const {
+    return pointerInEvent_ ? *pointerInEvent_ : mapFromGlobal(QCursor::pos());
   }
 
   // The ratio changes when the window moves to a screen of another density.
@@ -162,8 +170,10 @@ class BoardWidget final : public QWidget {
     // pixels; the window-relative one keeps the half pixels of a dense screen.
     const QPointF at =
         mapFrom(window(), event->scenePosition()) - QPointF(kFrameWidth, kFrameWidth);
+    pointerInEvent_ = event->position().toPoint();
     HandlerScope scope;
     handler(button, ShiftOf(event->modifiers()), at.x(), at.y());
+    pointerInEvent_.reset();
   }
 
   PictureBox& box_;
@@ -171,6 +181,7 @@ class BoardWidget final : public QWidget {
   QImage surface_;
   qreal ratio_ = 1;
   const CursorImage* cursorShown_ = nullptr;
+  std::optional<QPoint> pointerInEvent_;
   std::map<const CursorImage*, QCursor> cursors_;
 };
 
