@@ -44,22 +44,22 @@ constexpr std::uint32_t kRequestBytes = 10 * kLatencyBytes;
 // cue is what the rewind takes.
 constexpr std::size_t kDryLeadSamples = (kLatencyBytes + kMillisecondBytes) / kFrameBytes;
 
+constexpr std::size_t SamplesIn(std::chrono::milliseconds duration) {
+  return static_cast<std::size_t>(duration.count()) * CueSounds::kSampleRate / 1000;
+}
+
 // The silence written after each cue: cues closer together than this (a
 // countdown's knocks, cuts) find the stream still playing. Over a socket
 // (PipeWire) it is 130 KB, which leaves with the cue.
 constexpr auto kSilenceAfterCue = 1500ms;
-constexpr std::size_t kSilenceAfterCueSamples =
-    std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceAfterCue).count() *
-    CueSounds::kSampleRate / 1000;
+constexpr std::size_t kSilenceAfterCueSamples = SamplesIn(kSilenceAfterCue);
 // A stream whose silence ends within this may have run dry by the time the
 // cue reaches the server.
 constexpr auto kDryMargin = 50ms;
 // A new stream plays this much silence: a cue that comes once it has
 // started finds it playing.
 constexpr auto kStartSilence = 2 * kDryMargin;
-constexpr std::size_t kStartSamples =
-    std::chrono::duration_cast<std::chrono::milliseconds>(kStartSilence).count() *
-    CueSounds::kSampleRate / 1000;
+constexpr std::size_t kStartSamples = SamplesIn(kStartSilence);
 
 std::chrono::microseconds DurationOf(std::size_t samples) {
   return std::chrono::microseconds(std::int64_t{1'000'000} * static_cast<std::int64_t>(samples) /

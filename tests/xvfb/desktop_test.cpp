@@ -696,6 +696,13 @@ class Sound : public DesktopTest, public ::testing::WithParamInterface<SoundServ
     });
   }
 
+  // Kills the server, as a crash would, and starts it again, recorded.
+  void restartServer() {
+    server_->kill();
+    server_->start();
+    server_->startRecording();
+  }
+
   // The server, as a failure's cause where it lies there.
   std::string serverLog() const { return "\nthe sound server's log:\n" + server_->log(); }
 
@@ -763,9 +770,7 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
 
   desktop.choose(1, 1);
   ASSERT_TRUE(PollUntil(10s, [&] { return heard(true).size() == 2; })) << "the cue was not heard";
-  server_->kill();
-  server_->start();
-  server_->startRecording();
+  restartServer();
   desktop.choose(1, 0);
   ASSERT_TRUE(heardCues(desktop, 1)) << "the server that restarted was not heard" << serverLog();
   EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
@@ -773,9 +778,7 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   // Once the stream has been let go the connection stays, idle: a server
   // that restarts then is found on the next cue all the same.
   std::this_thread::sleep_for(7s);
-  server_->kill();
-  server_->start();
-  server_->startRecording();
+  restartServer();
   desktop.choose(1, 1);
   ASSERT_TRUE(heardCues(desktop, 1))
       << "the server that restarted in a silence was not heard" << serverLog();
