@@ -2,6 +2,7 @@
 
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
+#include <pulse/operation.h>
 #include <pulse/stream.h>
 
 #include <algorithm>
@@ -22,7 +23,12 @@ constexpr auto kConnectTimeout = 250ms;
 // they are a few bytes in one message; over the socket (PipeWire) a second
 // of sound is 88 KB.
 constexpr auto kSendTimeout = 2ms;
-constexpr auto kLongestStart = 20ms;
+// How long a new stream's first cue waits for the server to read from the
+// stream: PulseAudio does at its sink's next mix, within milliseconds;
+// PipeWire at its graph's next cycle, 1024 frames (21 ms) in the tests and up
+// to 2048 on a desktop.
+constexpr auto kLongestStart = 50ms;
+constexpr auto kBetweenQuestions = 1ms;
 
 // What the server said since the last cue is read in well under this: a
 // request for data every kRequestBytes while the stream plays silence.
@@ -56,8 +62,8 @@ constexpr std::size_t kSilenceAfterCueSamples = SamplesIn(kSilenceAfterCue);
 // A stream whose silence ends within this may have run dry by the time the
 // cue reaches the server.
 constexpr auto kDryMargin = 50ms;
-// A new stream plays this much silence: a cue that comes once it has
-// started finds it playing.
+// A new stream plays this much silence: a cue that comes once the server
+// reads it finds it playing.
 constexpr auto kStartSilence = 2 * kDryMargin;
 constexpr std::size_t kStartSamples = SamplesIn(kStartSilence);
 
@@ -229,22 +235,38 @@ bool PulseCuePlayer::openStream() {
 
 // A new stream's first sound has PulseAudio rewind all its sink has mixed
 // ahead (about 10 ms with a null sink): the stream starts on silence, so
-// that the cue is a later sound. Once the server says the stream has
-// started, that rewind is behind it, and the cue is written where the
-// stream plays, as over the silence after a cue. Not waited for long: a
-// server that says nothing of the start (or is slow to) costs the cue no
-// more than that, and the cue then goes as to a stream that ran dry.
+// that the cue is a later sound. Once the server has read from the stream,
+// that rewind is behind it, and the cue is written where the stream plays,
+// as over the silence after a cue. Neither server says so by itself in
+// every case (PulseAudio tells of a start only after the stream ran empty),
+// so the player asks. Not waited for long: a server that has not read by
+// then costs the cue no more than that, and the cue then goes as to a
+// stream that ran dry.
 void PulseCuePlayer::startPlaying() {
-  started_ = false;
-  pa_stream_set_started_callback(
-      stream_,
-      [](pa_stream*, void* player) { static_cast<PulseCuePlayer*>(player)->started_ = true; },
-      this);
-  if (WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ) &&
-      runUntil([this] { return started_; }, kLongestStart)) {
-    silenceEnds_ = Clock::now() + kStartSilence;
+  if (!WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ)) return;
+  const auto deadline = Clock::now() + kLongestStart;
+  while (Clock::now() < deadline) {
+    if (serverHasRead(deadline)) {
+      silenceEnds_ = Clock::now() + kStartSilence;
+      return;
+    }
+    runUntil([] { return false; }, kBetweenQuestions);
   }
-  pa_stream_set_started_callback(stream_, nullptr, nullptr);
+}
+
+bool PulseCuePlayer::serverHasRead(Clock::time_point deadline) {
+  bool answered = false;
+  pa_operation* question = pa_stream_update_timing_info(
+      stream_, [](pa_stream*, int, void* flag) { *static_cast<bool*>(flag) = true; }, &answered);
+  if (question == nullptr) return false;
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+  if (!runUntil([&answered] { return answered; }, left)) {
+    // The answer that comes later has nobody to tell.
+    pa_operation_cancel(question);
+  }
+  pa_operation_unref(question);
+  const pa_timing_info* timing = answered ? pa_stream_get_timing_info(stream_) : nullptr;
+  return timing != nullptr && timing->read_index_corrupt == 0 && timing->read_index > 0;
 }
 
 // The cue leaves for the server now, not on the next one; what does not

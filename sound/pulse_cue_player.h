@@ -44,6 +44,9 @@ class PulseCuePlayer final : public ServerCuePlayer {
   bool connect();
   bool openStream();
   void startPlaying();
+  // Whether the server has begun to read the stream, asked and answered
+  // before `deadline`.
+  bool serverHasRead(std::chrono::steady_clock::time_point deadline);
   void releaseServer();
   void send();
   // Runs the connection until `done` holds; false when `most` passed first
@@ -56,9 +59,8 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_stream* stream_ = nullptr;
   std::size_t lastCueSamples_ = 0;
   // When the stream runs dry if no cue comes: at once before its first,
-  // unless the server has said that it started.
+  // unless the server has begun to read it.
   std::chrono::steady_clock::time_point silenceEnds_;
-  bool started_ = false;
 };
 
 }  // namespace sound
