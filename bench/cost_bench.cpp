@@ -133,7 +133,10 @@ int Cut(const std::vector<Driven>& windows, Clock::time_point until) {
     if (x + step > kKnifeTo || x + step < kKnifeFrom) step = -step;
     x += step;
     const bool press = ++moves % kMovesPerPress == 0;
-    for (const Driven& driven : windows) {
+    // Each window takes its turn first: the one served first is woken
+    // while the others still wait for theirs.
+    for (std::size_t turn = 0; turn < windows.size(); ++turn) {
+      const Driven& driven = windows[(turn + static_cast<std::size_t>(moves)) % windows.size()];
       MoveOverBoard(driven.display, driven.window, x, kKnifeY);
       if (press) ClickLeft(driven.display);
     }
