@@ -87,7 +87,11 @@ class BoardWidget final : public QWidget {
     matchRatio();
     cursorShown_ = &picture;
     setCursor(cursorOf(picture));
-    giveWindowTheCursor();
+    // Where Qt knows the board to be under the pointer it has just given the
+    // window the same cursor; setting it again is another request to the X
+    // server at every press and at the move after it.
+    const QWindow* handle = window()->windowHandle();
+    if (handle && handle->cursor() != cursor()) giveWindowTheCursor();
   }
 
  protected:
