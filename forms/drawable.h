@@ -64,9 +64,11 @@ class Drawable {
   // is; a hidden item was and is nowhere.
   template <class Change>
   void change(Change&& apply) {
-    if (visible_) surface_.invalidate(bounds());
+    const Box was = bounds();
     apply();
-    if (visible_) surface_.invalidate(bounds());
+    if (!visible_) return;
+    surface_.invalidate(was);
+    if (bounds() != was) surface_.invalidate(bounds());
   }
   Surface& surface() const { return surface_; }
   // A member made at run time starts hidden; nobody assigned that.

@@ -9,7 +9,7 @@
 namespace forms {
 
 Label::Label(Surface& surface, std::string name, int index)
-    : Drawable(surface, std::move(name), index) {}
+    : Drawable(surface, std::move(name), index), font_(ToQFont(Font{})) {}
 
 Label::Label(const Label& pattern, int index)
     : Drawable(pattern.surface(), pattern.Name(), index),
@@ -47,8 +47,8 @@ void Label::setBackColor(Color color) {
 void Label::setBackStyle(BackStyle style) {
   change([&] { backStyle_ = style; });
 }
-void Label::setFont(Font font) {
-  change([&] { font_ = std::move(font); });
+void Label::setFont(const Font& font) {
+  change([&] { font_ = ToQFont(font); });
 }
 void Label::setAlignment(Alignment alignment) {
   change([&] { alignment_ = alignment; });
@@ -60,7 +60,7 @@ void Label::paint(QPainter& painter) const {
   painter.setClipRect(box, Qt::IntersectClip);
   if (backStyle_ == BackStyle::Opaque) painter.fillRect(box, ToQColor(backColor_));
   painter.setPen(ToQColor(foreColor_));
-  painter.setFont(ToQFont(font_));
+  painter.setFont(font_);
   const int horizontal = alignment_ == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
   painter.drawText(box, horizontal | Qt::AlignTop | Qt::TextWordWrap, ToQString(caption_));
   painter.restore();

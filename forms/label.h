@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <string>
 
 #include "forms/drawable.h"
@@ -23,7 +24,7 @@ class Label final : public Drawable {
   void setForeColor(Color color);
   void setBackColor(Color color);
   void setBackStyle(BackStyle style);
-  void setFont(Font font);
+  void setFont(const Font& font);
   void setAlignment(Alignment alignment);
 
   void paint(QPainter& painter) const override;
@@ -35,7 +36,8 @@ class Label final : public Drawable {
   Color foreColor_ = Color::System(SystemColor::WindowText);
   Color backColor_ = Color::System(SystemColor::ButtonFace);
   BackStyle backStyle_ = BackStyle::Opaque;
-  Font font_;
+  // Made when set, not at every paint.
+  QFont font_;
   Alignment alignment_ = Alignment::Left;
 };
 

@@ -38,6 +38,8 @@ enum class BackStyle { Transparent, Opaque };
 // A box in the pixels of the surface that holds it.
 struct Box {
   int left = 0, top = 0, width = 0, height = 0;
+
+  friend bool operator==(const Box&, const Box&) = default;
 };
 
 }  // namespace forms
