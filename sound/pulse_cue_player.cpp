@@ -124,9 +124,9 @@ bool PulseCuePlayer::play(const std::string& cue) {
   const std::size_t stillHeld = ranDry ? 0 : lastCueSamples_;
   const std::size_t silence =
       kSilenceAfterCueSamples + stillHeld - std::min(stillHeld, samples.size());
-  if ((ranDry && !WriteSilence(stream_, kDryLeadSamples, PA_SEEK_RELATIVE_ON_READ)) ||
-      pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
-                      ranDry ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0) {
+  const std::vector<std::int16_t>& written = ranDry ? behindDryLead(samples) : samples;
+  if (pa_stream_write(stream_, written.data(), written.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE_ON_READ) < 0) {
     releaseServer();
     return false;
   }
@@ -140,6 +140,18 @@ bool PulseCuePlayer::play(const std::string& cue) {
   silenceEnds_ = Clock::now() + DurationOf(samples.size() + silence);
   send();
   return true;
+}
+
+// The silence and the cue go in one write, whose first part (up to 64 KB)
+// the server takes in whole, more than a graph cycle reads. PipeWire's pulse
+// server, finding less than a cycle's worth in a stream that ran dry, plays
+// what it finds and moves on by a whole cycle: a cue that followed its
+// silence in a write of its own would lose its start to that cycle.
+const std::vector<std::int16_t>& PulseCuePlayer::behindDryLead(
+    const std::vector<std::int16_t>& samples) {
+  dryLeadAndCue_.assign(kDryLeadSamples, 0);
+  dryLeadAndCue_.insert(dryLeadAndCue_.end(), samples.begin(), samples.end());
+  return dryLeadAndCue_;
 }
 
 void PulseCuePlayer::releaseStream() {

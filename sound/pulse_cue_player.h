@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sound/cue_sounds.h"
 #include "sound/pulse_cues_module.h"
@@ -40,6 +41,8 @@ class PulseCuePlayer final : public ServerCuePlayer {
 
  private:
   bool readyToPlay();
+  // The cue behind the silence a stream that ran dry needs before it.
+  const std::vector<std::int16_t>& behindDryLead(const std::vector<std::int16_t>& samples);
   bool stillConnected();
   bool connect();
   bool openStream();
@@ -57,6 +60,7 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  std::vector<std::int16_t> dryLeadAndCue_;
   std::size_t lastCueSamples_ = 0;
   // When the stream runs dry if no cue comes: at once before its first,
   // unless the server has begun to read it.
