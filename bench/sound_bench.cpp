@@ -1,6 +1,8 @@
 // From a press on the board to its knock at the sound server: the real
-// program under a private Xvfb, playing through a private PulseAudio with a
-// null sink, as a player's game would (nothing chooses SDL's driver for it).
+// program under a private Xvfb, playing through a private PulseAudio or
+// PipeWire with a null sink, as a player's game would (nothing chooses
+// SDL's driver for it). First, fresh programs one after another, each
+// timed from F2 to its GameStart, which must be heard whole.
 // A press through XTest during a game, timed where the X server takes it
 // (its raw button event, read on a connection of this program's own), and
 // the first loud sample of the "don" the press plays, read from the sink's
@@ -9,7 +11,7 @@
 // the game to have let it go; each kind has its figures. Last, the game is
 // watched idle once its stream has gone: it must not wake.
 //
-// Usage: bench_sound <game> <presses of each kind>
+// Usage: bench_sound <game> <presses of each kind> <PulseAudio|PipeWire>
 
 #include <X11/keysym.h>
 #include <pulse/error.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +36,7 @@
 #include "measured_process.h"
 #include "process_usage.h"
 #include "report.h"
+#include "sound/cue_synth.h"
 #include "sound/pulse_cues_module.h"
 #include "statistics.h"
 #include "tests/support/temporary_folder.h"
@@ -93,6 +97,10 @@ constexpr int kQuietBeforeFrames = kRate / 50;
 constexpr auto kNoKnockAfter = 1s;
 // Knocks a press apart never run into one another.
 constexpr int kBurstGap = kRate / 10;
+// How far a heard cue's length may be from its own (see the desktop tests).
+constexpr int kLengthTolerance = kRate / 500;
+// Programs started for their first cue alone.
+constexpr int kFirstCuePrograms = 5;
 
 std::string ValueOf(const std::vector<std::string>& environment, const std::string& name) {
   for (const std::string& variable : environment)
@@ -128,6 +136,14 @@ class MonitorRecorder {
   }
   MonitorRecorder(const MonitorRecorder&) = delete;
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+  // A null sink just made sleeps its first block (PulseAudio's, 2 s) before
+  // it hears its monitor's wish for fragments of 5 ms: the monitor stays
+  // empty until then, and a stream started in it waits for its end.
+  void waitForSound() const {
+    if (!PollUntil(5s, [this] { return frames() > 0; }))
+      throw std::runtime_error("the monitor recorded nothing within 5 s");
+  }
 
   long long frames() const {
     const std::lock_guard lock(mutex_);
@@ -206,7 +222,7 @@ bool StreamOpen(const SoundServer& sound) {
   return listed;
 }
 
-// The X server's raw button presses, on a connection of their own: when the
+// The X server's raw button and key presses, on a connection of their own: when the
 // server took a press, on the monotonic clock to the millisecond, as the
 // server stamps its events.
 class RawPresses {
@@ -220,6 +236,7 @@ class RawPresses {
     opcode_ = opcode;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawKeyPress);
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
     XISelectEvents(x_.get(), DefaultRootWindow(x_.get()), &mask, 1);
     XSync(x_.get(), False);
@@ -251,7 +268,7 @@ class RawPresses {
         !XGetEventData(x_.get(), cookie))
       return std::nullopt;
     std::optional<Clock::time_point> pressed;
-    if (cookie->evtype == XI_RawButtonPress)
+    if (cookie->evtype == XI_RawButtonPress || cookie->evtype == XI_RawKeyPress)
       pressed = OnThisClock(static_cast<const XIRawEvent*>(cookie->data)->time);
     XFreeEventData(x_.get(), cookie);
     return pressed;
@@ -366,20 +383,97 @@ long long IdleWakeUps(pid_t game, const SoundServer& sound) {
   return (ReadProcessUsage(game) - before).contextSwitches;
 }
 
-void PrintPresses(const std::string& kind, const std::vector<double>& milliseconds) {
+void PrintPresses(const std::string& server, const std::string& kind,
+                  const std::vector<double>& milliseconds) {
   if (milliseconds.empty()) throw std::runtime_error("no press " + kind);
   const double median = Median(milliseconds);
   const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
   const std::string of = " (of " + std::to_string(milliseconds.size()) + ")";
-  PrintRow({"press to sound, PulseAudio monitor, " + kind + ": median" + of, Milliseconds(median),
-            "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
-  PrintRow({"press to sound, PulseAudio monitor, " + kind + ": worst" + of, Milliseconds(worst),
+  PrintRow({"press to sound, " + server + " monitor, " + kind + ": median" + of,
+            Milliseconds(median), "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
+  PrintRow({"press to sound, " + server + " monitor, " + kind + ": worst" + of, Milliseconds(worst),
             "<= 20 ms", VerdictOf(worst <= kWorstLimitMs)});
 }
 
-void Run(const std::string& game, int presses) {
+// The game's first cue, GameStart on F2, as the sink plays it: how long
+// after the key, and how long it lasts against its own sound.
+struct FirstCue {
+  double milliseconds;
+  int heardSamples;
+};
+
+FirstCue MeasureFirstCue(const Watched& game) {
+  MonitorRecorder& monitor = game.monitor;
+  const long long from = monitor.frames();
+  game.presses.forget();
+  PressKey(game.display, XK_F2);
+  const auto pressed = game.presses.next();
+  std::optional<Burst> cue;
+  // The countdown's first knock comes a second after the key.
+  if (!PollUntil(3s, [&] {
+        const auto bursts = FindBursts(monitor.samples(from, monitor.frames()), kBurstGap, false);
+        if (!bursts.empty()) cue = bursts.front();
+        return cue.has_value();
+      }))
+    throw std::runtime_error("F2 played no GameStart within 3 s");
+  std::optional<Clock::time_point> heard;
+  if (!PollUntil(2s, [&] { return (heard = monitor.reached(from + cue->start)).has_value(); }))
+    throw std::runtime_error("the recording stopped after GameStart");
+  return {std::chrono::duration<double, std::milli>(*heard - pressed).count(), cue->length};
+}
+
+void PrintFirstCues(const std::string& server, const std::vector<FirstCue>& cues) {
+  const int own = FindBursts(sound::SynthesizeCue("GameStart", kRate), kBurstGap).at(0).length;
+  std::vector<double> milliseconds;
+  int whole = 0;
+  std::fprintf(stderr, "bench_sound, %s, first cues (ms, samples heard of %d):", server.c_str(),
+               own);
+  for (const FirstCue& cue : cues) {
+    milliseconds.push_back(cue.milliseconds);
+    if (std::abs(cue.heardSamples - own) <= kLengthTolerance) ++whole;
+    std::fprintf(stderr, " %.2f/%d", cue.milliseconds, cue.heardSamples);
+  }
+  std::fprintf(stderr, "\n");
+  const double median = Median(milliseconds);
+  const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
+  const std::string of = " (of " + std::to_string(cues.size()) + " programs)";
+  PrintRow({"first cue of the program, F2 to sound, " + server + " monitor: median" + of,
+            Milliseconds(median), "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
+  PrintRow({"first cue of the program, F2 to sound, " + server + " monitor: worst" + of,
+            Milliseconds(worst), "<= 20 ms", VerdictOf(worst <= kWorstLimitMs)});
+  PrintRow({"first cue of the program heard whole, " + server + of,
+            std::to_string(whole) + " of " + std::to_string(cues.size()), "every one",
+            VerdictOf(whole == static_cast<int>(cues.size()))});
+}
+
+// A fresh program's first cue, `count` times, each program ended after it.
+std::vector<FirstCue> FirstCues(const std::string& game, const SoundServer& sound,
+                                MonitorRecorder& monitor, const std::string& display, Display* x,
+                                const UnprivilegedRun& user, int count) {
+  std::vector<FirstCue> cues;
+  RawPresses raw(display);
+  for (int run = 0; run < count; ++run) {
+    const TemporaryFolder folder;
+    MeasuredProcess program(GameCommand(game, folder, user), GameEnvironment(display, sound, user));
+    const Window window = WaitForFirstFrame(x, kTitle, program, 20s).window;
+    FocusWindow(x, window);
+    cues.push_back(MeasureFirstCue({x, window, sound, monitor, raw}));
+    RequestClose(x, window);
+    program.waitForEnd(10s);
+  }
+  return cues;
+}
+
+SoundServerKind KindNamed(const std::string& name) {
+  for (const SoundServerKind kind : {SoundServerKind::PulseAudio, SoundServerKind::PipeWire})
+    if (name == NameOf(kind)) return kind;
+  throw std::runtime_error("no sound server called " + name + " (PulseAudio, PipeWire)");
+}
+
+void Run(const std::string& game, int presses, const std::string& serverName) {
+  const SoundServerKind kind = KindNamed(serverName);
   const UnprivilegedRun user;
-  const SoundServer sound(user);
+  const SoundServer sound(user, kind);
   const std::vector<std::string> client = sound.clientEnvironment();
   // The server lets in clients that show its cookie.
   setenv("PULSE_COOKIE", sound.cookie().c_str(), 1);
@@ -387,6 +481,10 @@ void Run(const std::string& game, int presses) {
 
   XvfbServer server(1024, 768, 24);
   XConnection x(server.display());
+  monitor.waitForSound();
+  const std::vector<FirstCue> firstCues =
+      FirstCues(game, sound, monitor, server.display(), x.get(), user, kFirstCuePrograms);
+
   const TemporaryFolder folder;
   MeasuredProcess program(GameCommand(game, folder, user),
                           GameEnvironment(server.display(), sound, user));
@@ -403,21 +501,23 @@ void Run(const std::string& game, int presses) {
   program.waitForEnd(10s);
 
   std::vector<double> open, reopened;
-  std::fprintf(stderr, "bench_sound (* reopened):");
+  std::fprintf(stderr, "bench_sound, %s (* reopened):", serverName.c_str());
   for (const Press& press : measured) {
     (press.reopened ? reopened : open).push_back(press.milliseconds);
     std::fprintf(stderr, " %.2f%s", press.milliseconds, press.reopened ? "*" : "");
   }
   std::fprintf(stderr, " ms; idle %lld wake-ups\n", wakeUps);
-  PrintPresses("device open", open);
-  PrintPresses("device reopened", reopened);
-  PrintRow({"idle 10 s once the stream is let go, PulseAudio: wake-ups", std::to_string(wakeUps),
-            "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
+  PrintFirstCues(serverName, firstCues);
+  PrintPresses(serverName, "device open", open);
+  PrintPresses(serverName, "device reopened", reopened);
+  PrintRow({"idle 10 s once the stream is let go, " + serverName + ": wake-ups",
+            std::to_string(wakeUps), "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchMain(argc, argv, "<game> <presses>",
-                   [](char** arguments) { Run(arguments[0], std::atoi(arguments[1])); });
+  return BenchMain(argc, argv, "<game> <presses> <PulseAudio|PipeWire>", [](char** arguments) {
+    Run(arguments[0], std::atoi(arguments[1]), arguments[2]);
+  });
 }
