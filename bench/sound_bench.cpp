@@ -187,9 +187,14 @@ class MonitorRecorder {
         std::fprintf(stderr, "bench_sound: the recording failed: %s\n", pa_strerror(error));
         return;
       }
-      // The server's latency of the recording stream said 0 for most reads;
-      // a fragment is read as soon as it is there, so it is stamped then.
-      const Clock::time_point now = Clock::now();
+      // A fragment is read as soon as it is there, so it is stamped then.
+      // What the server says the recording lags behind the monitor: the
+      // fragment's last sample reached the monitor that much earlier.
+      // PulseAudio's null sink says 0 for most reads; PipeWire's graph hands
+      // its monitor to the recording a cycle or two later.
+      pa_usec_t lag = pa_simple_get_latency(stream_, &error);
+      if (lag == static_cast<pa_usec_t>(-1)) lag = 0;
+      const Clock::time_point now = Clock::now() - std::chrono::microseconds(lag);
       const std::lock_guard lock(mutex_);
       samples_.insert(samples_.end(), fragment.begin(), fragment.end());
       ties_.push_back({static_cast<long long>(samples_.size()) - 1, now});

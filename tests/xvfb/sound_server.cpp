@@ -130,7 +130,7 @@ void SoundServer::startPipeWire() {
   // graph runs no faster than every 1024 frames here.
   const fs::path settings = home_.path() / ".config" / "pipewire" / "pipewire.conf.d";
   fs::create_directories(settings);
-  std::ofstream(settings / "tessavond.conf")
+  if (!getenv("PWDEF")) std::ofstream(settings / "tessavond.conf")
       << "context.properties = { default.clock.min-quantum = 1024 }\n";
   user_.giveAway(home_.path() / ".config");
   processes_.push_back(run({"dbus-daemon", "--session", "--nofork", "--nopidfile",
