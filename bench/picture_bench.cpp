@@ -182,9 +182,8 @@ void Run(const std::string& game, int presses) {
   sound.stop();
   // Only the way to the server: the game keeps the runtime folder it has.
   std::vector<std::string> client = sound.clientEnvironment();
-  std::erase_if(client, [](const std::string& variable) {
-    return variable.rfind("PULSE_SERVER=", 0) != 0;
-  });
+  std::erase_if(
+      client, [](const std::string& variable) { return variable.rfind("PULSE_SERVER=", 0) != 0; });
   client.insert(client.end(), {"PULSE_COOKIE=" + sound.cookie().string(), "SDL_AUDIODRIVER="});
   const std::vector<double> withStopped = PlayMeasured(game, client, presses);
   sound.resume();
@@ -193,8 +192,9 @@ void Run(const std::string& game, int presses) {
   const double longestAlone = *std::max_element(withDummy.begin(), withDummy.end());
   PrintRow({"F2 and " + std::to_string(presses) +
                 " presses to picture, PulseAudio stopped (SIGSTOP): the longest",
-            Milliseconds(longest), "<= " + Milliseconds(longestAlone + kFrame) +
-                " (the longest without a server, " + Milliseconds(longestAlone) + ", + a frame)",
+            Milliseconds(longest),
+            "<= " + Milliseconds(longestAlone + kFrame) + " (the longest without a server, " +
+                Milliseconds(longestAlone) + ", + a frame)",
             VerdictOf(longest <= longestAlone + kFrame)});
 }
 

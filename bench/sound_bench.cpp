@@ -478,7 +478,15 @@ SoundServerKind KindNamed(const std::string& name) {
 void Run(const std::string& game, int presses, const std::string& serverName) {
   const SoundServerKind kind = KindNamed(serverName);
   const UnprivilegedRun user;
-  const SoundServer sound(user, kind);
+  // PipeWire as a player's desktop runs it; BENCH_SOUND_ROOT names another
+  // Debian's root whose server is measured instead.
+  SoundServer sound(user, kind, false, PipeWireGraph::AsShipped);
+  const char* root = std::getenv("BENCH_SOUND_ROOT");
+  const std::string label =
+      serverName +
+      (root != nullptr ? std::string(" in ") + fs::path(root).filename().string() : "");
+  if (root != nullptr) sound.runIn(root);
+  sound.start();
   const std::vector<std::string> client = sound.clientEnvironment();
   // The server lets in clients that show its cookie.
   setenv("PULSE_COOKIE", sound.cookie().c_str(), 1);
@@ -506,17 +514,17 @@ void Run(const std::string& game, int presses, const std::string& serverName) {
   program.waitForEnd(10s);
 
   std::vector<double> open, reopened;
-  std::fprintf(stderr, "bench_sound, %s (* reopened):", serverName.c_str());
+  std::fprintf(stderr, "bench_sound, %s (* reopened):", label.c_str());
   for (const Press& press : measured) {
     (press.reopened ? reopened : open).push_back(press.milliseconds);
     std::fprintf(stderr, " %.2f%s", press.milliseconds, press.reopened ? "*" : "");
   }
   std::fprintf(stderr, " ms; idle %lld wake-ups\n", wakeUps);
-  PrintFirstCues(serverName, firstCues);
-  PrintPresses(serverName, "device open", open);
-  PrintPresses(serverName, "device reopened", reopened);
-  PrintRow({"idle 10 s once the stream is let go, " + serverName + ": wake-ups",
-            std::to_string(wakeUps), "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
+  PrintFirstCues(label, firstCues);
+  PrintPresses(label, "device open", open);
+  PrintPresses(label, "device reopened", reopened);
+  PrintRow({"idle 10 s once the stream is let go, " + label + ": wake-ups", std::to_string(wakeUps),
+            "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
 }
 
 }  // namespace

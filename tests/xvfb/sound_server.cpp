@@ -45,8 +45,9 @@ const char* NameOf(SoundServerKind kind) {
 
 void PrintTo(SoundServerKind kind, std::ostream* out) { *out << NameOf(kind); }
 
-SoundServer::SoundServer(const UnprivilegedRun& user, SoundServerKind kind, bool startNow)
-    : user_(user), kind_(kind), log_(home_.path() / "server.log") {
+SoundServer::SoundServer(const UnprivilegedRun& user, SoundServerKind kind, bool startNow,
+                         PipeWireGraph graph)
+    : user_(user), kind_(kind), graph_(graph), log_(home_.path() / "server.log") {
   user_.giveAway(home_.path());
   user_.giveAway(runtime_.path());
   if (startNow) start();
@@ -73,10 +74,32 @@ std::vector<std::string> SoundServer::clientEnvironment() const {
 
 fs::path SoundServer::cookie() const { return home_.path() / ".config" / "pulse" / "cookie"; }
 
+// In another system's root, each program runs in a mount namespace of its
+// own that shows it this machine's /tmp (where the server's folders lie),
+// /proc and /dev; the mounts end with it.
+std::vector<std::string> SoundServer::commandFor(const std::vector<std::string>& argv) const {
+  const std::vector<std::string> asUser = user_.command(argv);
+  if (root_.empty()) return asUser;
+  std::vector<std::string> line{
+      "unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
+      "mount --bind /tmp \"$0/tmp\" && mount -t proc proc \"$0/proc\" && "
+      "mount --rbind /dev \"$0/dev\" && exec /usr/sbin/chroot \"$0\" \"$@\"",
+      root_.string()};
+  line.insert(line.end(), asUser.begin(), asUser.end());
+  return line;
+}
+
+void SoundServer::runIn(const fs::path& root) { root_ = root; }
+
 std::unique_ptr<ChildProcess> SoundServer::run(const std::vector<std::string>& argv,
                                                const std::vector<std::string>& environment) const {
   try {
-    return std::make_unique<ChildProcess>(user_.command(argv), environment, log_.string());
+    return std::make_unique<ChildProcess>(commandFor(argv), environment, log_.string());
   } catch (const std::runtime_error& failure) {
     throw std::runtime_error(argv.at(0) + " did not start: " + failure.what());
   }
@@ -126,13 +149,16 @@ void SoundServer::startPipeWire() {
   RequireInstalled({"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "pactl"});
   // Without realtime scheduling, which a desktop's PipeWire gets and this
   // machine may not grant, a graph cycle of a few milliseconds misses its
-  // turn on a busy machine and puts silence into what the sink plays: the
-  // graph runs no faster than every 1024 frames here.
-  const fs::path settings = home_.path() / ".config" / "pipewire" / "pipewire.conf.d";
-  fs::create_directories(settings);
-  if (!getenv("PWDEF")) std::ofstream(settings / "tessavond.conf")
-      << "context.properties = { default.clock.min-quantum = 1024 }\n";
-  user_.giveAway(home_.path() / ".config");
+  // turn on a machine running the whole test suite and puts silence into
+  // what the sink plays: the tests' graph runs no faster than every 1024
+  // frames.
+  if (graph_ == PipeWireGraph::Steady) {
+    const fs::path settings = home_.path() / ".config" / "pipewire" / "pipewire.conf.d";
+    fs::create_directories(settings);
+    std::ofstream(settings / "tessavond.conf")
+        << "context.properties = { default.clock.min-quantum = 1024 }\n";
+    user_.giveAway(home_.path() / ".config");
+  }
   processes_.push_back(run({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                             "--address=unix:path=" + (runtime_.path() / "bus").string()},
                            serverEnvironment()));

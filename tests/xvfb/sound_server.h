@@ -28,6 +28,11 @@ const char* NameOf(SoundServerKind kind);
 // How a test's name shows the kind.
 void PrintTo(SoundServerKind kind, std::ostream* out);
 
+// How a PipeWire server paces its graph: the tests' no faster than every
+// 1024 frames, or as Debian ships it, where the stream that asks for the
+// least latency sets the pace.
+enum class PipeWireGraph { Steady, AsShipped };
+
 // A private sound server with one null sink, the default, run as `user` in
 // folders of its own: its socket is reachable only through them. What the
 // server and its helpers say goes to a log of their own, not to the test's
@@ -38,10 +43,15 @@ class SoundServer {
 
   // Started at once unless `startNow` is false.
   SoundServer(const UnprivilegedRun& user, SoundServerKind kind = SoundServerKind::PulseAudio,
-              bool startNow = true);
+              bool startNow = true, PipeWireGraph graph = PipeWireGraph::Steady);
   ~SoundServer();
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
+
+  // Runs the server's programs from now on in another Debian's root
+  // (`root`, made by debootstrap), with this machine's /tmp: the server as
+  // that system ships it, its clients here. Needs root.
+  void runIn(const std::filesystem::path& root);
 
   // Starts the server, once its socket is gone, and waits until it takes
   // clients; throws SoundServerNotInstalled when a program it needs is
@@ -71,6 +81,7 @@ class SoundServer {
 
  private:
   std::filesystem::path socket() const;
+  std::vector<std::string> commandFor(const std::vector<std::string>& argv) const;
   std::vector<std::string> serverEnvironment() const;
   std::unique_ptr<ChildProcess> run(const std::vector<std::string>& argv,
                                     const std::vector<std::string>& environment) const;
@@ -83,6 +94,8 @@ class SoundServer {
 
   const UnprivilegedRun& user_;
   SoundServerKind kind_;
+  PipeWireGraph graph_;
+  std::filesystem::path root_;  // none: this machine's own
   TemporaryFolder home_;
   TemporaryFolder runtime_;
   std::filesystem::path log_;
