@@ -78,18 +78,13 @@ fs::path SoundServer::cookie() const { return home_.path() / ".config" / "pulse"
 // own that shows it this machine's /tmp (where the server's folders lie),
 // /proc and /dev; the mounts end with it.
 std::vector<std::string> SoundServer::commandFor(const std::vector<std::string>& argv) const {
-  const std::vector<std::string> asUser = user_.command(argv);
+  std::vector<std::string> asUser = user_.command(argv);
   if (root_.empty()) return asUser;
-  std::vector<std::string> line{
-      "unshare",
-      "--mount",
-      "--propagation",
-      "private",
-      "sh",
-      "-c",
+  const std::string mountAndEnter =
       "mount --bind /tmp \"$0/tmp\" && mount -t proc proc \"$0/proc\" && "
-      "mount --rbind /dev \"$0/dev\" && exec /usr/sbin/chroot \"$0\" \"$@\"",
-      root_.string()};
+      "mount --rbind /dev \"$0/dev\" && exec /usr/sbin/chroot \"$0\" \"$@\"";
+  std::vector<std::string> line{"unshare", "--mount", "--propagation", "private",
+                                "sh",      "-c",      mountAndEnter,   root_.string()};
   line.insert(line.end(), asUser.begin(), asUser.end());
   return line;
 }
