@@ -25,9 +25,11 @@ constexpr auto kConnectTimeout = 250ms;
 constexpr auto kSendTimeout = 2ms;
 // How long a new stream's first cue waits for the server to read from the
 // stream: PulseAudio does at its sink's next mix, within milliseconds;
-// PipeWire at its graph's next cycle, 1024 frames (21 ms) in the tests and up
-// to 2048 on a desktop.
-constexpr auto kLongestStart = 50ms;
+// PipeWire once the stream is linked into its graph, a cycle or two, of 1024
+// frames (21 ms) in the tests and as the streams ask on a desktop. The wait
+// holds only the cue thread; a cue that waited this long follows the start
+// silence, which lasts as long.
+constexpr auto kLongestStart = 100ms;
 constexpr auto kBetweenQuestions = 1ms;
 
 // What the server said since the last cue is read in well under this: a

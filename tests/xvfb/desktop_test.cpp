@@ -855,6 +855,8 @@ class Unanswered : public DesktopTest, public ::testing::WithParamInterface<Soun
       server_.emplace(user_, GetParam());
     } catch (const SoundServerNotInstalled& why) {
       GTEST_SKIP() << "skipped: " << NameOf(GetParam()) << " cannot run here: " << why.what();
+    } catch (const std::runtime_error& why) {
+      FAIL() << NameOf(GetParam()) << " is installed but does not run: " << why.what();
     }
   }
 
