@@ -90,6 +90,8 @@ constexpr auto kIdleMeasured = 10s;
 // a reopened stream waits for the sink's next mix: with 20 ms fragments, up
 // to 20 ms that the game has no part in.
 constexpr int kFragmentFrames = kRate / 200;
+// A recording's lag behind the monitor that four fragments cover.
+constexpr std::chrono::microseconds kSteadyLag{20'000};
 // How long after the first loud sample the recording's timing is read.
 constexpr int kTieFrames = kRate / 4;
 // What must be silent before a press for its knock to be told apart.
@@ -139,10 +141,12 @@ class MonitorRecorder {
 
   // A null sink just made sleeps its first block (PulseAudio's, 2 s) before
   // it hears its monitor's wish for fragments of 5 ms: the monitor stays
-  // empty until then, and a stream started in it waits for its end.
+  // empty until then, and a stream started in it waits for its end. After
+  // it, PulseAudio gives the recording the block's latency for another
+  // second or so, falling to 0: the reads' times hold once it is small.
   void waitForSound() const {
-    if (!PollUntil(5s, [this] { return frames() > 0; }))
-      throw std::runtime_error("the monitor recorded nothing within 5 s");
+    if (!PollUntil(10s, [this] { return frames() > 0 && lag_.load() <= kSteadyLag; }))
+      throw std::runtime_error("the monitor did not record at its pace within 10 s");
   }
 
   long long frames() const {
@@ -194,7 +198,8 @@ class MonitorRecorder {
       // its monitor to the recording a cycle or two later.
       pa_usec_t lag = pa_simple_get_latency(stream_, &error);
       if (lag == static_cast<pa_usec_t>(-1)) lag = 0;
-      const Clock::time_point now = Clock::now() - std::chrono::microseconds(lag);
+      lag_ = std::chrono::microseconds(lag);
+      const Clock::time_point now = Clock::now() - lag_.load();
       const std::lock_guard lock(mutex_);
       samples_.insert(samples_.end(), fragment.begin(), fragment.end());
       ties_.push_back({static_cast<long long>(samples_.size()) - 1, now});
@@ -203,6 +208,7 @@ class MonitorRecorder {
 
   pa_simple* stream_ = nullptr;
   std::atomic<bool> stop_ = false;
+  std::atomic<std::chrono::microseconds> lag_{std::chrono::hours(1)};
   mutable std::mutex mutex_;
   std::vector<std::int16_t> samples_;
   std::vector<Tie> ties_;
