@@ -19,9 +19,10 @@ namespace sound {
 // Plays cues through the sound server's client library (PulseAudio's, which
 // PipeWire's pulse server speaks too), one at a time: each cue is handed to
 // the server whole, replacing what it still holds of the one before. The
-// player has no thread and runs only inside play(): once a cue has left,
-// nothing of it runs until the next one, and no busy machine can starve a
-// cue the server already holds. What the server says in between waits in
+// player has no thread of its own and runs only inside play(), on the
+// game's cue thread (see cue_thread.h): once a cue has left, nothing of it
+// runs until the next one, and no busy machine can starve a cue the server
+// already holds. What the server says in between waits in
 // the connection and is read on the next cue, which also notices a server
 // that went away and connects again. Letting the stream go keeps the
 // connection: it costs neither side anything while it is idle, and the cue
