@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/command_line.h"
 #include "forms/program.h"
 #include "game/form1.h"
+#include "platform/end_signals.h"
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
 #include "platform/startup_trace.h"
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
   platform::MarkStartUp("sound player");
   game::Form1 form(std::move(player));
+  platform::CloseOnEndSignals([&form] { form.Me.window()->close(); });
   platform::MarkStartUp("main window laid out");
   form.Form_Load();
   platform::MarkStartUp("Form_Load");

@@ -59,9 +59,7 @@ void ScoreSaver::start(SaveKind kind, bool asked) {
   saving_ = bests_;
   runningKind_ = kind;
   runningAsked_ = asked;
-  auto job = [this, table = saving_, kind] {
-    return file_.save(table, kind, kLockWait);
-  };
+  auto job = [this, table = saving_, kind] { return file_.save(table, kind, kLockWait); };
   try {
     running_ = std::async(std::launch::async, job);
   } catch (const std::system_error&) {  // no thread to be had: the save is made here
