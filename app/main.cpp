@@ -16,6 +16,7 @@
 #include "platform/end_signals.h"
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
+#include "platform/resource_limits.h"
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
 #include "platform/windows_taken_away.h"
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   platform::MarkStartUp("main() entered");
   if (const auto status = AnswerCommandLine(argc, argv)) return *status;
+  if (const auto problem = platform::ResourceLimitProblem()) {
+    std::fputs(problem->c_str(), stderr);
+    return 1;
+  }
+  platform::KeepDrawingThreadsSmall();
   platform::PlatformCheck check;
   if (!NamesPlatformOrDisplay(argc, argv)) {
     if (const auto problem = check.problem()) {
