@@ -17,6 +17,7 @@
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
 #include "platform/resource_limits.h"
+#include "platform/session_bus.h"
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
 #include "platform/windows_taken_away.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::KeepDrawingThreadsSmall();
+  platform::AvoidASessionBusThatDoesNotAnswer();
   platform::PlatformCheck check;
   if (!NamesPlatformOrDisplay(argc, argv)) {
     if (const auto problem = check.problem()) {
