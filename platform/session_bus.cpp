@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,9 +105,8 @@ bool Answers(const Socket& bus) {
     }
     const std::string greeting = std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n";
     pollfd reply{connection, POLLIN, 0};
-    answered =
-        ::send(connection, greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0 ||
-        ::poll(&reply, 1, static_cast<int>(kPatience.count())) != 0;
+    answered = ::send(connection, greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0 ||
+               ::poll(&reply, 1, static_cast<int>(kPatience.count())) != 0;
   } else if (errno == EAGAIN) {
     answered = false;  // its queue of connections is full: nobody takes them
   }
@@ -123,8 +122,8 @@ std::optional<std::string> AccessibilityBusOnTheDisplay() {
   std::optional<std::string> address;
   if (xcb_connection_has_error(x) == 0) {
     constexpr std::string_view kName = "AT_SPI_BUS";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        x, xcb_intern_atom(x, 1, kName.size(), kName.data()), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, kName.size(), kName.data()), nullptr);
     if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
       const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
       xcb_get_property_reply_t* property = xcb_get_property_reply(
