@@ -1,19 +1,19 @@
 # What `cmake --install` puts where, in GNUInstallDirs' folders under the
 # prefix: the program, its player modules and its data files, a link to the
-# program in CMAKE_INSTALL_BINDIR, the manual page in CMAKE_INSTALL_MANDIR,
-# and the desktop's launcher, icons and AppStream metadata in
-# CMAKE_INSTALL_DATAROOTDIR. Nothing here touches SCORE.TXT.
+# program in CMAKE_INSTALL_BINDIR, and the desktop's launcher, icons and
+# AppStream metadata in CMAKE_INSTALL_DATAROOTDIR. Nothing here touches
+# SCORE.TXT.
 #
 # Two layouts. A player's own install (the default) is one folder the player
 # can write to, CMAKE_INSTALL_DATADIR/tessavond, which keeps SCORE.TXT beside
 # the program. A system's install (TESSAVOND_SYSTEM_INSTALL) lays the game out
 # as a distribution's programs are: the program and its modules in
 # CMAKE_INSTALL_LIBDIR/tessavond, the data files apart in
-# CMAKE_INSTALL_DATADIR/tessavond, the launcher naming the program on the
-# PATH; its program is built knowing the way from its folder to its data, and
-# keeps each player's scores in the player's own data folder. Debian's games
-# take -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_LIBDIR=lib/games
-# -DCMAKE_INSTALL_DATADIR=share/games.
+# CMAKE_INSTALL_DATADIR/tessavond, a manual page in CMAKE_INSTALL_MANDIR, and
+# the launcher naming the program on the PATH. Its program is built knowing
+# the way from its folder to its data, and keeps each player's scores in the
+# player's own data folder. Debian's games take -DCMAKE_INSTALL_BINDIR=games
+# -DCMAKE_INSTALL_LIBDIR=lib/games -DCMAKE_INSTALL_DATADIR=share/games.
 include(GNUInstallDirs)
 option(TESSAVOND_SYSTEM_INSTALL "Lay the install out as a distribution's programs are" OFF)
 
@@ -52,12 +52,20 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/desktop/bin)
 file(CREATE_LINK ${program_from_bindir} ${PROJECT_BINARY_DIR}/desktop/bin/tessavond SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/desktop/bin/tessavond DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page's date is the newest release's.
 set(NEWS_FILE ${PROJECT_SOURCE_DIR}/NEWS.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NEWS_FILE})
 include(cmake/news.cmake)
-configure_file(desktop/tessavond.6.in ${PROJECT_BINARY_DIR}/desktop/tessavond.6 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/desktop/tessavond.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# A system's install has a manual page, dated as the newest release, which
+# names the folders under the configured prefix. A player's own install,
+# whose prefix is given only when installing, does without.
+if(TESSAVOND_SYSTEM_INSTALL)
+  cmake_path(ABSOLUTE_PATH TESSAVOND_DATA_FOLDER BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+    OUTPUT_VARIABLE TESSAVOND_FULL_DATA_FOLDER)
+  set(TESSAVOND_FULL_PROGRAM_FOLDER ${full_program_folder})
+  configure_file(desktop/tessavond.6.in ${PROJECT_BINARY_DIR}/desktop/tessavond.6 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/desktop/tessavond.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
 
 # The icon at 32 x 32 as drawn, and larger by whole factors.
 set(icons ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
