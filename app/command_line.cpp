@@ -28,7 +28,7 @@ constexpr const char* kScoresBesideTheProgram =
 constexpr const char* kScoresInThePlayersFolder =
     "The best scores live in $XDG_DATA_HOME/tessavond/SCORE.TXT\n"
     "(~/.local/share/tessavond/SCORE.TXT where XDG_DATA_HOME is not set).\n";
-constexpr bool kSystemInstall = std::string_view(TESSAVOND_DATA_FOLDER) != "";
+constexpr bool kSystemInstall = !std::string_view(TESSAVOND_DATA_FOLDER).empty();
 
 // What Qt's applications read from the command line, with and without a
 // value; Qt takes them with one dash or two.
