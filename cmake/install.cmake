@@ -4,18 +4,26 @@
 # AppStream metadata in CMAKE_INSTALL_DATAROOTDIR. Nothing here touches
 # SCORE.TXT.
 #
-# Two layouts. A player's own install (the default) is one folder the player
-# can write to, CMAKE_INSTALL_DATADIR/tessavond, which keeps SCORE.TXT beside
-# the program. A system's install (TESSAVOND_SYSTEM_INSTALL) lays the game out
-# as a distribution's programs are: the program and its modules in
-# CMAKE_INSTALL_LIBDIR/tessavond, the data files apart in
-# CMAKE_INSTALL_DATADIR/tessavond, a manual page in CMAKE_INSTALL_MANDIR, and
-# the launcher naming the program on the PATH. Its program is built knowing
-# the way from its folder to its data, and keeps each player's scores in the
-# player's own data folder. Debian's games take -DCMAKE_INSTALL_BINDIR=games
-# -DCMAKE_INSTALL_LIBDIR=lib/games -DCMAKE_INSTALL_DATADIR=share/games.
+# Two layouts. A player's own install (the default, but under the prefix
+# /usr) is one folder the player can write to, CMAKE_INSTALL_DATADIR/
+# tessavond, which keeps SCORE.TXT beside the program. A system's install
+# (TESSAVOND_SYSTEM_INSTALL) lays the game out as a distribution's programs
+# are: the program and its modules in CMAKE_INSTALL_LIBDIR/tessavond, the data
+# files apart in CMAKE_INSTALL_DATADIR/tessavond, a manual page in
+# CMAKE_INSTALL_MANDIR, and the launcher naming the program on the PATH. Its
+# program is built knowing the way from its folder to its data, and keeps
+# each player's scores in the player's own data folder. Debian's games take
+# -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_LIBDIR=lib/games
+# -DCMAKE_INSTALL_DATADIR=share/games.
 include(GNUInstallDirs)
-option(TESSAVOND_SYSTEM_INSTALL "Lay the install out as a distribution's programs are" OFF)
+# A distribution installs into /usr, where no player owns the folders: there
+# a system's install is the default.
+set(system_install_default OFF)
+if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
+  set(system_install_default ON)
+endif()
+option(TESSAVOND_SYSTEM_INSTALL "Lay the install out as a distribution's programs are"
+  ${system_install_default})
 
 set(TESSAVOND_DATA_FOLDER ${CMAKE_INSTALL_DATADIR}/tessavond)
 if(TESSAVOND_SYSTEM_INSTALL)
