@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -292,7 +293,55 @@ class CheckItem final : public QAccessibleInterface, public QAccessibleActionInt
   QPointer<QAction> action_;
 };
 
+// A menu of check items: Qt's own finds only menu items in it, and a reader
+// takes an item its menu does not know for one that has gone.
+class CheckMenu final : public QAccessibleWidget {
+ public:
+  explicit CheckMenu(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+  int childCount() const override { return static_cast<int>(menu()->actions().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAction*> actions = menu()->actions();
+    return index >= 0 && index < actions.size()
+               ? QAccessible::queryAccessibleInterface(actions[index])
+               : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QAction* action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+    return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+  }
+  // The item of the menu bar it opens from.
+  QAccessibleInterface* parent() const override {
+    QAction* opener = menu()->menuAction();
+    for (QObject* owner : opener->associatedObjects()) {
+      auto* bar = qobject_cast<QMenuBar*>(owner);
+      if (!bar) continue;
+      QAccessibleInterface* barInterface = QAccessible::queryAccessibleInterface(bar);
+      return barInterface ? barInterface->child(static_cast<int>(bar->actions().indexOf(opener)))
+                          : nullptr;
+    }
+    return QAccessibleWidget::parent();
+  }
+
+ private:
+  QMenu* menu() const { return static_cast<QMenu*>(widget()); }
+};
+
+bool HoldsOnlyCheckItems(const QMenu& menu) {
+  const QList<QAction*> actions = menu.actions();
+  return !actions.empty() && std::all_of(actions.begin(), actions.end(), [](const QAction* action) {
+    return action->isCheckable();
+  });
+}
+
 QAccessibleInterface* InterfaceFor(const QString& className, QObject* object) {
+  if (className == QLatin1String("QMenu")) {
+    auto* menu = static_cast<QMenu*>(object);
+    return HoldsOnlyCheckItems(*menu) ? new CheckMenu(menu) : nullptr;
+  }
   if (object == qApp && className == QLatin1String("QApplication")) return new ShownWindows;
   if (className == QLatin1String("QAction")) {
     auto* action = static_cast<QAction*>(object);

@@ -30,17 +30,17 @@ QKeySequence ToKeySequence(Key key) {
 // that mode. While nothing in the bar can open, Alt is left to the window.
 class IdleAltKey final : public QObject {
  public:
-  static IdleAltKey& Of(QWidget* window) {
-    for (IdleAltKey* guard : Guards()) {
+  static IdleAltKey& of(QWidget* window) {
+    for (IdleAltKey* guard : guards()) {
       if (guard->window_ == window) return *guard;
     }
     auto* guard = new IdleAltKey(window);
-    Guards().push_back(guard);
-    QObject::connect(guard, &QObject::destroyed, [guard] { std::erase(Guards(), guard); });
+    guards().push_back(guard);
+    QObject::connect(guard, &QObject::destroyed, [guard] { std::erase(guards(), guard); });
     return *guard;
   }
-  static void Forget(const Menu& top) {
-    for (IdleAltKey* guard : Guards()) std::erase(guard->tops, &top);
+  static void forget(const Menu& top) {
+    for (IdleAltKey* guard : guards()) std::erase(guard->tops, &top);
   }
 
   std::vector<const Menu*> tops;
@@ -72,9 +72,9 @@ class IdleAltKey final : public QObject {
   explicit IdleAltKey(QWidget* window) : QObject(window), window_(window) {
     qApp->installEventFilter(this);
   }
-  static std::vector<IdleAltKey*>& Guards() {
-    static std::vector<IdleAltKey*> guards;
-    return guards;
+  static std::vector<IdleAltKey*>& guards() {
+    static std::vector<IdleAltKey*> all;
+    return all;
   }
   QWidget* window_;
 };
@@ -111,7 +111,7 @@ Menu::Menu(std::string name, std::string caption, Key shortcut, int index)
 
 // The Qt menus belong to the window they were realized under.
 Menu::~Menu() {
-  if (owner_) IdleAltKey::Forget(*this);
+  if (owner_) IdleAltKey::forget(*this);
 }
 
 void Menu::add(Menu& item) {
@@ -157,7 +157,7 @@ void Menu::applyEnabled() {
     action_->setEnabled(aboveEnabled && enabled_);
   }
   for (Menu* item : items_) item->applyEnabled();
-  if (owner_ && !enabled_) IdleAltKey::Of(owner_).leaveKeyboardMode();
+  if (owner_ && !enabled_) IdleAltKey::of(owner_).leaveKeyboardMode();
 }
 
 void Menu::applyChecked() {
@@ -173,7 +173,7 @@ void Menu::realize(QWidget* owner, QMenu* container) {
   }
   if (!container) {
     owner_ = owner;
-    IdleAltKey::Of(owner).tops.push_back(this);
+    IdleAltKey::of(owner).tops.push_back(this);
   }
   if (!items_.empty()) {
     // A submenu belongs to the menu it opens from: on Wayland a popup must be

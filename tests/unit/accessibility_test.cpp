@@ -113,7 +113,7 @@ TEST(Accessibility, EveryVegetableIsCheckableAndOnlyTheCheckedOneShowsAMark) {
   auto plain = [&](int item) {
     QAction* action = menu->actions()[item];
     action->setCheckable(false);
-    const QImage picture = menu->grab().toImage();
+    QImage picture = menu->grab().toImage();
     action->setCheckable(true);
     action->setChecked(item == 1);
     return picture;

@@ -58,6 +58,7 @@ constexpr Rgb kLabelBackground{69, 69, 69};
 constexpr Rgb kMarkRed{255, 0, 0};
 // A board row near the lower end of every cut mark.
 constexpr int kMarkFoot = 76;
+constexpr int kVegetables = 3;
 // Qt's menu bar on Wayland, above the client area.
 constexpr int kWaylandMenuBar = 19;
 
@@ -76,6 +77,17 @@ fs::path CopyProgram(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(kDataFolder))
     fs::copy(entry.path(), folder / entry.path().filename());
   return folder / kProgramPath.filename();
+}
+
+// Presses `key` with Alt held, as a player presses Alt+F4.
+void PressWithAlt(Display* display, KeySym key) {
+  const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+  const KeyCode code = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, alt, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XTestFakeKeyEvent(display, alt, False, CurrentTime);
+  XSync(display, False);
 }
 
 // Where the screen cannot be had here: the tests are skipped with the reason.
@@ -99,12 +111,12 @@ class Screen {
   virtual void moveOnBoard(int bx, int by) = 0;
   // Out of every window's way.
   virtual void parkPointer() = 0;
-  // What the close box of the one secondary window shown does.
+  // Closes the one secondary window shown, as a player does.
   virtual void closeSecondaryWindow() = 0;
   // The client area's top in the face.
   virtual int menuHeight() = 0;
-  // Whether a message box is over the main window, whose face was `before`.
-  virtual bool messageBoxShown(const Picture& before) = 0;
+  // Whether a message box is shown beside the main window.
+  virtual bool messageBoxShown() = 0;
   // All the display shows, for the picture of a failure.
   virtual Picture wholeScreen() = 0;
   // The menu item reached by `path`: the top menu's index, then the item's
@@ -147,7 +159,7 @@ class XScreen final : public Screen {
           expectRunning();
           window_ = FindViewableWindow(x(), kAppTitle).value_or(0);
           const auto shown = window_ ? face() : std::nullopt;
-          return shown && IsIdle(*shown, menuHeight());
+          return shown && isIdle(*shown, menuHeight());
         }))
       throw std::runtime_error("no game window within 60 s");
   }
@@ -190,9 +202,7 @@ class XScreen final : public Screen {
     throw std::runtime_error("no secondary window to close");
   }
 
-  bool messageBoxShown(const Picture& /*before*/) override {
-    return ViewableWindows(x(), kAppTitle).size() == 2;
-  }
+  bool messageBoxShown() override { return ViewableWindows(x(), kAppTitle).size() == 2; }
 
   int menuHeight() override { return ScreenGeometry(x(), window_).height - Px(kClientHeight); }
   Picture wholeScreen() override { return Grab(x(), DefaultRootWindow(x())); }
@@ -216,7 +226,7 @@ class XScreen final : public Screen {
       throw std::runtime_error("the program " + DescribeWaitStatus(*status));
   }
 
-  static bool IsIdle(const Picture& face, int menu) {
+  static bool isIdle(const Picture& face, int menu) {
     const int labelTop = menu + Px(kLabelY);
     return face.height >= labelTop + Px(kLabelHeight) &&
            face.at(Px(kLabelX) + 1, labelTop + 1) == kLabelBackground;
@@ -240,6 +250,8 @@ class XScreen final : public Screen {
 // -- Wayland ------------------------------------------------------------------
 
 constexpr int kOutputWidth = 1000, kOutputHeight = 740;
+// weston's panel at the top, whose clock changes.
+constexpr int kPanel = 32;
 constexpr const char* kSocket = "tessavond-states";
 
 // weston in its own X server, its output a window there, the game a native
@@ -278,6 +290,8 @@ class WestonScreen final : public Screen {
       std::this_thread::sleep_for(200ms);
     }
     parkPointer();
+    std::this_thread::sleep_for(1s);
+    desktop_ = wholeScreen();
   }
 
   Display* x() const { return x_.get(); }
@@ -327,25 +341,14 @@ class WestonScreen final : public Screen {
   }
   void parkPointer() override { movePointer(Px(kOutputWidth) - 2, Px(kOutputHeight) - 2); }
 
-  // Qt's own title bar: the close button's centre from the window's top-right
-  // corner, above the menu bar.
+  // With the platform's close key: the compositor gives the window shown
+  // the keyboard in its own time, so it is pressed again until the main
+  // window is back.
   void closeSecondaryWindow() override {
-    const Picture screen = GrabArea(x(), DefaultRootWindow(x()), output_);
-    // The window shown has the compositor's desktop around it; its title
-    // bar's right end is the rightmost column that differs from the desktop.
-    const Rgb desktop = screen.at(screen.width - 1, screen.height - 1);
-    int right = -1, top = screen.height;
-    for (int y = Px(40); y < screen.height - Px(40); ++y) {
-      for (int col = 0; col < screen.width - Px(40); ++col) {
-        if (screen.at(col, y) == desktop) continue;
-        right = std::max(right, col);
-        top = std::min(top, y);
-      }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      PressWithAlt(x(), XK_F4);
+      if (PollUntil(3s, [&] { return face().has_value(); })) return;
     }
-    if (right < 0) throw std::runtime_error("no secondary window to close");
-    movePointer(right - Px(18), top + Px(14));
-    Click(x(), output_.x + pointer_.first, output_.y + pointer_.second);
-    parkPointer();
   }
 
   int menuHeight() override { return Px(kWaylandMenuBar); }
@@ -381,10 +384,22 @@ class WestonScreen final : public Screen {
     parkPointer();
   }
 
-  // It covers the middle of the window.
-  bool messageBoxShown(const Picture& before) override {
-    const auto now = face();
-    return !now || now->pixels != before.pixels;
+  // weston puts a box anywhere: it is whatever differs from the desktop
+  // outside the main window and its title bar, below the panel and away from
+  // the parked pointer.
+  bool messageBoxShown() override {
+    const Picture screen = wholeScreen();
+    const Rect main{client_.x - Px(8), client_.y - Px(kWaylandMenuBar + 40), client_.width + Px(16),
+                    client_.height + Px(kWaylandMenuBar + 48)};
+    int differing = 0;
+    for (int y = Px(kPanel); y < screen.height - Px(48); ++y) {
+      for (int col = 0; col < screen.width; ++col) {
+        const bool inMain =
+            col >= main.x && col < main.x + main.width && y >= main.y && y < main.y + main.height;
+        if (!inMain && screen.at(col, y) != desktop_.at(col, y)) ++differing;
+      }
+    }
+    return differing > Px(40) * Px(20);
   }
 
   // weston gives the keyboard to the window clicked: the board, where a
@@ -482,6 +497,8 @@ class WestonScreen final : public Screen {
   Rect output_;
   Rect client_;
   std::pair<int, int> pointer_;
+  // The screen before any copy of the game showed.
+  Picture desktop_;
 };
 
 std::unique_ptr<Screen> MakeScreen() {
@@ -651,7 +668,9 @@ TEST_F(ScreenStates, AfterATimedOutGameTheBoardIsAsFresh) {
 // copy shows it chosen.
 TEST_F(ScreenStates, EachVegetableAfterEveryOtherIsAsFresh) {
   std::vector<Picture> fresh;
-  for (int vegetable = 0; vegetable < 3; ++vegetable) fresh.push_back(freshFace(vegetable));
+  fresh.reserve(kVegetables);
+  for (int vegetable = 0; vegetable < kVegetables; ++vegetable)
+    fresh.push_back(freshFace(vegetable));
   screen_->startGame();
   screen_->parkPointer();
   int shown = 0;
@@ -688,21 +707,24 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
   expectLikeFresh(fresh, "after_the_about_window");
 
   // The best-score list over the window, closed by its OK.
-  const Picture before = stillFace();
   screen_->press(XK_F5);
-  ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(before); }))
+  ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
       << "F5 showed no best-score list";
   std::this_thread::sleep_for(500ms);
   screen_->press(XK_Return);
+  ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
+      << "Return did not close the best-score list";
   expectLikeFresh(fresh, "after_the_best_score_list");
 
   // ゲーム, ハイスコア, ハイスコア初期化: the question, answered no and then yes.
   for (const KeySym answer : {XK_Escape, XK_Return}) {
     screen_->choose({0, 1, 1});
-    ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(before); }))
+    ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
         << "no reset question was asked";
     std::this_thread::sleep_for(500ms);
     screen_->press(answer);
+    ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
+        << "the reset question stayed";
     expectLikeFresh(fresh, answer == XK_Escape ? "after_the_reset_question_no"
                                                : "after_the_reset_question_yes");
   }
@@ -719,17 +741,6 @@ class Keyboard : public ScreenStates {
   }
   XScreen& x11() { return dynamic_cast<XScreen&>(*screen_); }
 };
-
-// Presses `key` with Alt held, as a player presses Alt+F4.
-void PressWithAlt(Display* display, KeySym key) {
-  const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
-  const KeyCode code = XKeysymToKeycode(display, key);
-  XTestFakeKeyEvent(display, alt, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  XTestFakeKeyEvent(display, alt, False, CurrentTime);
-  XSync(display, False);
-}
 
 // A menu opened: a mapped window that no window manager handles, new since
 // `before`.
@@ -774,11 +785,11 @@ TEST_F(Keyboard, AltDuringAGameLightsNoMenuAndOpensOneAfterIt) {
 TEST_F(Keyboard, TheMainWindowHearsItsKeysAfterAMessageBoxAndAltF4ClosesHelp) {
   const Picture fresh = freshFace(0);
   screen_->press(XK_F5);
-  ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(fresh); }))
+  ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
       << "F5 showed no best-score list";
   std::this_thread::sleep_for(300ms);
   screen_->press(XK_Return);
-  ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(fresh); }))
+  ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
       << "Return did not close the list";
   screen_->press(XK_F1);
   ASSERT_TRUE(PollUntil(10s, [&] { return FindViewableWindow(x11().x(), "Help").has_value(); }))
