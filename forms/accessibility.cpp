@@ -22,14 +22,45 @@ namespace forms {
 
 namespace {
 
+// A text a widget paints or tells, with no children: shown as long as the
+// widget is, and valid while the widget lives.
+class TextOfWidget : public QAccessibleInterface {
+ public:
+  explicit TextOfWidget(QWidget* widget) : widget_(widget) {}
+
+  bool shown = true;
+
+  bool isValid() const override { return !widget_.isNull(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(widget_.data());
+  }
+  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+  void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.invisible = !shown || !widget_ || !widget_->isVisible();
+    return state;
+  }
+
+ protected:
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
 // A text the window paints: the label itself as static text, or what it
-// announced as a notification. It lives as long as its label and stays valid
-// while the widget painting the label does.
-class PaintedText final : public QAccessibleInterface {
+// announced as a notification. It lives as long as its label.
+class PaintedText final : public TextOfWidget {
  public:
   PaintedText(const Label& label, const Surface& surface, QAccessible::Role role)
-      : label_(label),
-        widget_(surface.widget()),
+      : TextOfWidget(surface.widget()),
+        label_(label),
         originX_(surface.originX()),
         originY_(surface.originY()),
         role_(role) {
@@ -37,81 +68,42 @@ class PaintedText final : public QAccessibleInterface {
     shown = role != QAccessible::Notification;
   }
 
-  bool shown = true;
   // What a notification says: the caption it announced, kept while the
   // label moves on.
   QString announced;
-
-  bool isValid() const override { return !widget_.isNull(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return QAccessible::queryAccessibleInterface(widget_.data());
-  }
-  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
 
   QString text(QAccessible::Text kind) const override {
     if (kind != QAccessible::Name) return {};
     return role_ == QAccessible::Notification ? announced : ToQString(label_.Caption());
   }
-  void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
   QAccessible::Role role() const override { return role_; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    state.invisible = !shown || !widget_ || !widget_->isVisible();
-    return state;
-  }
   QRect rect() const override {
-    if (!widget_) return {};
+    if (!widget()) return {};
     const Box box = label_.bounds();
-    return {widget_->mapToGlobal(QPoint(box.left + originX_, box.top + originY_)),
+    return {widget()->mapToGlobal(QPoint(box.left + originX_, box.top + originY_)),
             QSize(box.width, box.height)};
   }
 
  private:
   const Label& label_;
-  QPointer<QWidget> widget_;
   int originX_, originY_;
   QAccessible::Role role_;
 };
 
 // What a widget announced of itself, beside it.
-class Notice final : public QAccessibleInterface {
+class Notice final : public TextOfWidget {
  public:
-  explicit Notice(QWidget& widget) : widget_(&widget) {}
+  explicit Notice(QWidget& widget) : TextOfWidget(&widget) { shown = false; }
 
-  bool shown = false;
   QString said;
 
-  bool isValid() const override { return !widget_.isNull(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override {
-    return QAccessible::queryAccessibleInterface(widget_.data());
-  }
-  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
   QString text(QAccessible::Text kind) const override {
     return kind == QAccessible::Name ? said : QString();
   }
-  void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
   QAccessible::Role role() const override { return QAccessible::Notification; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    state.invisible = !shown || !widget_ || !widget_->isVisible();
-    return state;
-  }
   QRect rect() const override {
-    return widget_ ? QRect(widget_->mapToGlobal(QPoint(0, 0)), widget_->size()) : QRect();
+    return widget() ? QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size()) : QRect();
   }
-
- private:
-  QPointer<QWidget> widget_;
 };
 
 std::unordered_map<const QObject*, Notice*>& Notices() {
