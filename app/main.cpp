@@ -17,6 +17,7 @@
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
 #include "platform/resource_limits.h"
+#include "platform/score_location.h"
 #include "platform/session_bus.h"
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
@@ -62,6 +63,16 @@ bool ExplainShallowDisplay() {
   return true;
 }
 
+// A system's install keeps the data files in a folder of their own, named
+// from the program's, and each player's best scores in the player's own
+// folder; elsewhere both lie beside the program.
+void UseInstalledLayout() {
+  constexpr std::string_view kDataFolder = TESSAVOND_DATA_FOLDER;
+  if (kDataFolder.empty()) return;
+  forms::SetProgramDirectory(forms::ExecutableDirectory() / kDataFolder);
+  platform::KeepScoresApartFromProgram();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +98,7 @@ int main(int argc, char** argv) {
   platform::MarkStartUp("QApplication (platform, X connection)");
   if (ExplainShallowDisplay()) return 1;
   platform::CloseWindowsTakenAway();
+  UseInstalledLayout();
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
   platform::UseQtTranslations(QLocale());
   platform::MarkStartUp("Qt translations");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms/program.h"
-#include "rules/score_location.h"
+#include "platform/score_location.h"
 #include "rules/whole_lines.h"
 
 namespace scores {
@@ -124,7 +124,7 @@ HighScoreFile::HighScoreFile() : keptName_(NewKeptName()) {}
 
 fs::path HighScoreFile::path() {
   const std::lock_guard lock(mutex_);
-  if (path_.empty()) path_ = rules::ScoreFileLocation(forms::ProgramDirectory());
+  if (path_.empty()) path_ = platform::ScoreFileLocation(forms::ProgramDirectory());
   return path_;
 }
 
