@@ -111,7 +111,7 @@ SaveResult ScoreSaver::finish(std::chrono::milliseconds wait) {
   const std::optional<SaveKind> kind = next_ ? std::exchange(next_, std::nullopt) : failed_;
   if (!kind) return {.outcome = SaveOutcome::Saved, .bests = bests_};
   saving_ = bests_;
-  const SaveResult result = file_.save(bests_, *kind, wait);
+  SaveResult result = file_.save(bests_, *kind, wait);
   note(result, *kind);
   told_(result, false);
   return result;
