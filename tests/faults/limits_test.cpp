@@ -28,6 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The program is built as this test is: under AddressSanitizer, which maps
+// its shadow memory at the start, no limit of the address space can be met.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+constexpr const char* kSanitizerMapsMore =
+    "AddressSanitizer maps its shadow memory beyond any address-space limit";
+
 constexpr int kClientHeight = 275;
 constexpr int kBoardInsideX = 25, kBoardInsideY = 113;  // client pixels
 
@@ -75,6 +86,8 @@ const TooLow kTooLow[] = {
 class ALimitTooLow : public ::testing::TestWithParam<TooLow> {};
 
 TEST_P(ALimitTooLow, EndsTheProgramAtOnceInOneLine) {
+  if (kAddressSanitizer && GetParam().limit.starts_with("--as="))
+    GTEST_SKIP() << kSanitizerMapsMore;
   const TemporaryFolder folder;
   const fs::path program = CopyOfTheProgram(folder.path());
   const fs::path output = folder.path() / "output";
@@ -93,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, ALimitTooLow, ::testing::ValuesIn(kTooLow));
 // drawing threads, one of which could not be made, hung the window at its
 // first large fill.
 TEST(Limits, A300MiBAddressSpacePlaysAWholeGame) {
+  if (kAddressSanitizer) GTEST_SKIP() << kSanitizerMapsMore;
   const TemporaryFolder folder;
   const fs::path program = CopyOfTheProgram(folder.path());
   const fs::path scores = folder.path() / "SCORE.TXT";
