@@ -57,6 +57,8 @@ std::vector<std::string> AtomNamesProperty(Display* display, Window window, cons
 
 // What a window manager's title bar asks for: maximized, by _NET_WM_STATE.
 void RequestMaximized(Display* display, Window window);
+// Full screen, as `wmctrl -b add,fullscreen` or a window manager's key asks.
+void RequestFullScreen(Display* display, Window window);
 
 // Every mapped child of the root window, managed or not.
 std::vector<Window> TopLevelWindows(Display* display);
