@@ -533,9 +533,12 @@ bool FrameCentred(const Desktop& desktop, int screenWidth, int screenHeight) {
          std::abs(2 * frame.y + frame.height - screenHeight) <= 2;
 }
 
-// openbox keeps its minimize button whatever the Motif hints say (it lets
-// them take moving and resizing away, nothing else); xfwm4 honours them.
-bool HonoursNoMinimize() { return AskedWindowManager() != "openbox"; }
+// openbox and kwin_x11 keep their minimize button whatever the Motif hints
+// say (openbox lets them take moving and resizing away, nothing else); the
+// others honour them.
+bool HonoursNoMinimize() {
+  return AskedWindowManager() != "openbox" && AskedWindowManager() != "kwin_x11";
+}
 
 TEST_F(WindowManager, NoMaximizeNorMinimizeOfferedAndTheFrameCentred) {
   Desktop desktop(1, 1024, 768);

@@ -685,4 +685,24 @@ TEST_F(Wayland, NoTitleBarButtonEndsTheGame) {
   closeAndExpectCleanExit();
 }
 
+// Once its window has left the screen the game ends within a second: nothing
+// of the toolkit's teardown keeps it running. A busy compositor may miss the
+// click: the close button is clicked again while the window stands.
+TEST_F(Wayland, TheGameEndsAsItsWindowGoes) {
+  std::optional<int> status;
+  bool gone = false;
+  for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+    const Rect window = game_->window();
+    compositor_->click(window.x + window.width - Px(kCloseX), window.y + Px(kButtonY));
+    gone = PollUntil(10s, [&] {
+      status = game_->program().exitStatus();
+      return status || !game_->findClient();
+    });
+  }
+  ASSERT_TRUE(gone) << "the close button did not take the window away";
+  if (!status) status = game_->program().waitForExit(1s);
+  ASSERT_TRUE(status) << "the game still runs a second after its window went";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+}
+
 }  // namespace
