@@ -955,6 +955,21 @@ TEST_F(DesktopTest, OnAnEightBitDisplayOneLineSaysWhyAndTheProgramEnds) {
 // The main window destroyed by another client of the server (a "close
 // window" tool): the program ends as by its close box, in the countdown and
 // while cutting.
+// Closed by its close box, the game has ended within a second of its
+// window's going: nothing of the toolkit's teardown keeps it running.
+TEST_F(DesktopTest, TheGameEndsAsItsWindowGoes) {
+  Desktop desktop(1, 1024, 768);
+  RequestClose(desktop.x(), desktop.window());
+  std::optional<int> status;
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    status = desktop.program().exitStatus();
+    return status || !FindViewableWindow(desktop.x(), kAppTitle);
+  })) << "the close box did not take the window away";
+  if (!status) status = desktop.program().waitForExit(1s);
+  ASSERT_TRUE(status) << "the game still runs a second after its window went";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+}
+
 class TakenAway : public DesktopTest,
                   public ::testing::WithParamInterface<std::chrono::milliseconds> {};
 

@@ -5,9 +5,11 @@
 #include <X11/extensions/XTest.h>
 
 #include <bit>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -193,6 +195,20 @@ void MovePointer(Display* display, int x, int y) {
 void Click(Display* display, int x, int y) {
   MovePointer(display, x, y);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+void Drag(Display* display, int fromX, int fromY, int toX, int toY) {
+  constexpr int kSteps = 10;
+  MovePointer(display, fromX, fromY);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XSync(display, False);
+  for (int step = 1; step <= kSteps; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    MovePointer(display, fromX + (toX - fromX) * step / kSteps,
+                fromY + (toY - fromY) * step / kSteps);
+  }
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
 }

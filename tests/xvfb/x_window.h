@@ -43,6 +43,9 @@ void PressKey(Display* display, KeySym key);
 // pixels.
 void MovePointer(Display* display, int x, int y);
 void Click(Display* display, int x, int y);
+// Presses the left button at one point, moves the pointer to another in a
+// few steps, as a hand does, and lets go there.
+void Drag(Display* display, int fromX, int fromY, int toX, int toY);
 
 // True when the window has asked to be closed by WM_DELETE_WINDOW.
 bool AcceptsDeleteWindow(Display* display, Window window);
