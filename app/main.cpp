@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   form->Me.Show();
   platform::MarkStartUp("shown");
   const int status = QApplication::exec();
-  // The game's own objects write what they hold as they go: scores, sounds.
+  // The game's own objects go first, and finish what they hold as they go.
   form.reset();
   EndWithoutQtTeardown(status);
 }
