@@ -58,12 +58,8 @@ class TitleBarStates final : public QObject {
       }
     } else if (state == Qt::WindowMinimized && OnWayland()) {
       // Mapped again below Qt's dialog handling: a modal box hidden through it
-      // would end its event loop as if answered. Qt takes the window out of
-      // the minimized state only once its own word of it comes back, and
-      // would ask the compositor to minimize the new surface as well (mutter,
-      // under load, then kept it out of sight): it leaves that state first.
+      // would end its event loop as if answered.
       QTimer::singleShot(0, this, [this] {
-        window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
         window_.QWidget::setVisible(false);
         window_.QWidget::setVisible(true);
       });
