@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "forms/first_frame.h"
 #include "forms/program.h"
 #include "game/form1.h"
 #include "platform/end_signals.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
   platform::MarkStartUp("icon");
   auto player = std::make_unique<sound::CueThread>(
       std::make_unique<sound::ServerOrSdlPlayer>(forms::ProgramDirectory()));
+  sound::CueThread& cues = *player;
   platform::MarkStartUp("sound player");
   auto form = std::make_unique<game::Form1>(std::move(player));
   platform::CloseOnEndSignals([&form] { form->Me.window()->close(); });
@@ -140,6 +142,9 @@ int main(int argc, char** argv) {
   platform::MarkFirstFrame(form->Me.window());
   form->Me.Show();
   platform::MarkStartUp("shown");
+  // The sound server's connection and stream, ready for the first cue, are
+  // made on the cue thread once the window shows, not before.
+  forms::AfterFirstFrame(form->Me.window(), [&cues] { cues.prepare(); });
   const int status = QApplication::exec();
   // The game's own objects go first, and finish what they hold as they go.
   form.reset();

@@ -10,8 +10,11 @@ class CuePlayer {
  public:
   virtual ~CuePlayer() = default;
   virtual void play(const std::string& cue) = 0;
-  // Lets the sound device go, as destroying the player would; the next cue
-  // opens it again. A player that holds none has nothing to let go.
+  // Gets the sound device ready ahead of the first cue, as far as that
+  // costs nothing while no cue plays; nothing sounds.
+  virtual void prepare() {}
+  // Lets the sound device go, or rest where resting costs nothing; the next
+  // cue takes it up again. A player that holds none has nothing to let go.
   virtual void releaseDevice() {}
 };
 

@@ -37,4 +37,8 @@ const std::vector<std::int16_t>& CueSounds::of(const std::string& cue) {
   return sounds_.emplace(cue, std::move(samples)).first->second;
 }
 
+void CueSounds::makeBuiltIn() {
+  for (const std::string_view cue : kBuiltInCues) of(std::string(cue));
+}
+
 }  // namespace sound

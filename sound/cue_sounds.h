@@ -21,6 +21,8 @@ class CueSounds {
 
   // The cue's wav file's samples, or its built-in sound.
   const std::vector<std::int16_t>& of(const std::string& cue);
+  // Makes the sound of every cue with a built-in one ahead of its first use.
+  void makeBuiltIn();
 
  private:
   std::filesystem::path programDirectory_;

@@ -22,13 +22,14 @@ struct CueThread::Mailbox {
   std::mutex mutex;
   std::condition_variable changed;
   std::optional<HandedCue> cue;
+  bool prepare = false;
   bool release = false;
   bool playing = false;
   bool stopping = false;
   bool ended = false;
   std::unique_ptr<CuePlayer> player;
 
-  bool empty() const { return !cue && !release; }
+  bool empty() const { return !cue && !prepare && !release; }
 
   void run() {
     std::unique_lock lock(mutex);
@@ -37,10 +38,12 @@ struct CueThread::Mailbox {
       if (stopping) break;
       // A release comes a whole silence after the cue before it: a cue
       // waiting beside it came later.
+      const bool prepareFirst = std::exchange(prepare, false);
       const bool releaseFirst = std::exchange(release, false);
       const std::optional<HandedCue> next = std::exchange(cue, std::nullopt);
       playing = true;
       lock.unlock();
+      if (prepareFirst) player->prepare();
       if (releaseFirst) player->releaseDevice();
       if (next && Clock::now() - next->handed <= kLatestStart) player->play(next->name);
       lock.lock();
@@ -81,6 +84,14 @@ void CueThread::play(const std::string& cue) {
   }
   mailbox_->changed.notify_all();
   silence_.start();
+}
+
+void CueThread::prepare() {
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->prepare = true;
+  }
+  mailbox_->changed.notify_all();
 }
 
 void CueThread::releaseDevice() {

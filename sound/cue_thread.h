@@ -17,10 +17,11 @@ namespace sound {
 // time; a cue handed over while another still waits replaces it, as it
 // would cut it off at once, and a cue that waited too long for the thread
 // is dropped, as its moment is gone: the game plays on silently until the
-// server answers again. The server's stream or SDL's open device costs the
-// server (and SDL's thread the game) something even in silence, so both are
-// let go once no cue has sounded for a while (longer than any cue lasts)
-// and opened again by the next cue: a game that waits costs nothing.
+// server answers again. The server's stream playing or SDL's open device
+// costs the server (and SDL's thread the game) something even in silence,
+// so the stream is corked and SDL's device let go once no cue has sounded
+// for a while (longer than any cue lasts), and the next cue takes them up
+// again: a game that waits costs nothing.
 class CueThread final : public CuePlayer {
  public:
   static constexpr std::chrono::seconds kSilenceBeforeRelease{5};
@@ -37,6 +38,8 @@ class CueThread final : public CuePlayer {
   CueThread& operator=(const CueThread&) = delete;
 
   void play(const std::string& cue) override;
+  // Has the thread get the device ready, as a cue would.
+  void prepare() override;
   // Lets the device go now, as the silence does when it ends.
   void releaseDevice() override;
 

@@ -1,12 +1,14 @@
 #include "sound/pulse_cue_player.h"
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/operation.h>
 #include <pulse/stream.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -23,12 +25,10 @@ constexpr auto kConnectTimeout = 250ms;
 // they are a few bytes in one message; over the socket (PipeWire) a second
 // of sound is 88 KB.
 constexpr auto kSendTimeout = 2ms;
-// How long a new stream's first cue waits for the server to read from the
-// stream: PulseAudio does at its sink's next mix, within milliseconds;
-// PipeWire once the stream is linked into its graph, a cycle or two, of 1024
-// frames (21 ms) in the tests and as the streams ask on a desktop. The wait
-// holds only the cue thread; a cue that waited this long follows the start
-// silence, which lasts as long.
+// How long the first cue after the uncorking waits for PulseAudio to read
+// the stream, which it does at its sink's next mix, within milliseconds.
+// The wait holds only the cue thread; a cue that waited this long follows
+// the start silence, which lasts as long.
 constexpr auto kLongestStart = 100ms;
 constexpr auto kBetweenQuestions = 1ms;
 
@@ -64,8 +64,8 @@ constexpr std::size_t kSilenceAfterCueSamples = SamplesIn(kSilenceAfterCue);
 // A stream whose silence ends within this may have run dry by the time the
 // cue reaches the server.
 constexpr auto kDryMargin = 50ms;
-// A new stream plays this much silence: a cue that comes once the server
-// reads it finds it playing.
+// A stream PulseAudio uncorks plays this much silence first: a cue that
+// comes once the server reads it finds it playing.
 constexpr auto kStartSilence = 2 * kDryMargin;
 constexpr std::size_t kStartSamples = SamplesIn(kStartSilence);
 
@@ -121,7 +121,12 @@ PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
 // after it.
 bool PulseCuePlayer::play(const std::string& cue) {
   if (!readyToPlay()) return false;
-  // Made, on a cue's first use, while the server begins to read a new stream.
+  if (corked_ && !mixesAhead_) return uncorkWith(sounds_.of(cue));
+  if (corked_ && !startPlaying()) {
+    releaseServer();
+    return false;
+  }
+  // Made, on a cue's first use, while the server begins to read the stream.
   const std::vector<std::int16_t>& samples = sounds_.of(cue);
   if (startPending_) waitForServerToRead();
   if (!serverReads_) return playAfterStart(samples);
@@ -138,9 +143,9 @@ bool PulseCuePlayer::play(const std::string& cue) {
   return followWithSilence(samples.size(), silence);
 }
 
-// A server that has not begun to read a new stream plays its start silence
-// first when it does, rewind and all, and the cue after it: later than a
-// cue to a playing stream, but whole.
+// A server that has not begun to read the uncorked stream plays its start
+// silence first when it does, rewind and all, and the cue after it: later
+// than a cue to a playing stream, but whole.
 bool PulseCuePlayer::playAfterStart(const std::vector<std::int16_t>& samples) {
   if (pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
                       PA_SEEK_RELATIVE) < 0) {
@@ -151,6 +156,28 @@ bool PulseCuePlayer::playAfterStart(const std::vector<std::int16_t>& samples) {
   // still playing.
   serverReads_ = true;
   return followWithSilence(samples.size(), kSilenceAfterCueSamples);
+}
+
+// PipeWire's pulse server neither mixes ahead nor rewinds: the cue goes into
+// the corked stream, and the uncorking hands it to the graph's next cycle as
+// the stream's first sound.
+bool PulseCuePlayer::uncorkWith(const std::vector<std::int16_t>& samples) {
+  if (pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE_ON_READ) < 0 ||
+      !uncork()) {
+    releaseServer();
+    return false;
+  }
+  serverReads_ = true;
+  return followWithSilence(samples.size(), kSilenceAfterCueSamples);
+}
+
+bool PulseCuePlayer::uncork() {
+  pa_operation* uncorking = pa_stream_cork(stream_, 0, nullptr, nullptr);
+  if (uncorking == nullptr) return false;
+  pa_operation_unref(uncorking);
+  corked_ = false;
+  return true;
 }
 
 bool PulseCuePlayer::followWithSilence(std::size_t cueSamples, std::size_t silence) {
@@ -178,21 +205,36 @@ const std::vector<std::int16_t>& PulseCuePlayer::behindDryLead(
   return dryLeadAndCue_;
 }
 
-void PulseCuePlayer::releaseStream() {
+// The sounds are made too, so that the first use of a cue costs it nothing.
+void PulseCuePlayer::prepare() {
+  if (readyToPlay()) sounds_.makeBuiltIn();
+}
+
+// What the stream still holds goes with the cork: the next cue starts it
+// afresh, and no rest of a long cue sounds after it.
+void PulseCuePlayer::restStream() {
+  if (stream_ == nullptr || corked_) return;
+  for (pa_operation* operation :
+       {pa_stream_cork(stream_, 1, nullptr, nullptr), pa_stream_flush(stream_, nullptr, nullptr)}) {
+    if (operation != nullptr) pa_operation_unref(operation);
+  }
+  corked_ = true;
+  lastCueSamples_ = 0;
+  silenceEnds_ = {};
+  // Nothing runs the connection until the next cue: the server hears of the
+  // cork now.
+  send();
+}
+
+void PulseCuePlayer::releaseServer() {
   if (stream_ != nullptr) {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
-    // Nothing runs the connection until the next cue: the server hears of
-    // the stream's end now.
     send();
   }
   lastCueSamples_ = 0;
   silenceEnds_ = {};
-}
-
-void PulseCuePlayer::releaseServer() {
-  releaseStream();
   if (context_ != nullptr) {
     pa_context_disconnect(context_);
     pa_context_unref(context_);
@@ -243,19 +285,47 @@ bool PulseCuePlayer::connect() {
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
       },
       kConnectTimeout);
-  if (!contextReady || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+  if (!contextReady || pa_context_get_state(context_) != PA_CONTEXT_READY ||
+      !askWhetherServerMixesAhead()) {
     releaseServer();
     return false;
   }
   return true;
 }
 
+// Only its name tells PipeWire's pulse server from PulseAudio.
+bool PulseCuePlayer::askWhetherServerMixesAhead() {
+  struct Answer {
+    bool given = false;
+    bool mixesAhead = true;
+  } answer;
+  pa_operation* question = pa_context_get_server_info(
+      context_,
+      [](pa_context*, const pa_server_info* info, void* data) {
+        auto* told = static_cast<Answer*>(data);
+        told->given = true;
+        told->mixesAhead = info == nullptr || info->server_name == nullptr ||
+                           std::strstr(info->server_name, "PipeWire") == nullptr;
+      },
+      &answer);
+  if (question == nullptr) return false;
+  if (!runUntil([&answer] { return answer.given; }, kConnectTimeout)) {
+    // The answer that comes later has nobody to tell.
+    pa_operation_cancel(question);
+  }
+  pa_operation_unref(question);
+  mixesAhead_ = answer.mixesAhead;
+  return answer.given;
+}
+
 bool PulseCuePlayer::openStream() {
   stream_ = pa_stream_new(context_, "cues", &kCueFormat, nullptr);
   const pa_buffer_attr buffer = CueBuffer();
   if (stream_ == nullptr ||
-      pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                 nullptr) < 0 ||
+      pa_stream_connect_playback(
+          stream_, nullptr, &buffer,
+          static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED),
+          nullptr, nullptr) < 0 ||
       !runUntil(
           [this] {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
@@ -265,24 +335,27 @@ bool PulseCuePlayer::openStream() {
       pa_stream_get_state(stream_) != PA_STREAM_READY) {
     return false;
   }
-  startPlaying();
+  corked_ = true;
   return true;
 }
 
-// A new stream's first sound has PulseAudio rewind all its sink has mixed
-// ahead (about 10 ms with a null sink): the stream starts on silence, so
-// that the cue is a later sound. Once the server has read from the stream,
-// that rewind is behind it, and the cue is written where the stream plays,
-// as over the silence after a cue. Neither server says so by itself in
-// every case (PulseAudio tells of a start only after the stream ran empty),
-// so the player asks, once the silence has left and the cue's sound is
-// made. Not waited for long: a server that has not read by then costs the
-// cue no more than that, and the cue then follows the silence.
-void PulseCuePlayer::startPlaying() {
+// An uncorked stream's first sound has PulseAudio rewind all its sink has
+// mixed ahead (about 10 ms with a null sink), which the sink's monitor never
+// hears again: the stream starts on silence, so that the cue is a later
+// sound. Once the server has read from the stream, that rewind is behind
+// it, and the cue is written where the stream plays, as over the silence
+// after a cue. PulseAudio does not say so by itself in every case (it tells
+// of a start only after the stream ran empty), so the player asks, once the
+// silence has left and the cue's sound is made. Not waited for long: a
+// server that has not read by then costs the cue no more than that, and
+// the cue then follows the silence.
+bool PulseCuePlayer::startPlaying() {
   serverReads_ = false;
   startPending_ = WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ);
+  if (!uncork()) return false;
   send();
   startWritten_ = Clock::now();
+  return true;
 }
 
 void PulseCuePlayer::waitForServerToRead() {
@@ -309,8 +382,11 @@ bool PulseCuePlayer::serverHasRead(Clock::time_point deadline) {
     pa_operation_cancel(question);
   }
   pa_operation_unref(question);
+  // The corked stream held nothing: the server has read once less than the
+  // start silence is left.
   const pa_timing_info* timing = answered ? pa_stream_get_timing_info(stream_) : nullptr;
-  return timing != nullptr && timing->read_index_corrupt == 0 && timing->read_index > 0;
+  return timing != nullptr && timing->read_index_corrupt == 0 && timing->write_index_corrupt == 0 &&
+         timing->write_index - timing->read_index < std::int64_t{kStartSamples * kFrameBytes};
 }
 
 // The cue leaves for the server now, not on the next one; what does not

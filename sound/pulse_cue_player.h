@@ -24,10 +24,13 @@ namespace sound {
 // runs until the next one, and no busy machine can starve a cue the server
 // already holds. What the server says in between waits in
 // the connection and is read on the next cue, which also notices a server
-// that went away and connects again. Letting the stream go keeps the
-// connection: it costs neither side anything while it is idle, and the cue
-// after a silence then pays only for its new stream. The player lives in the
-// sound server module (see pulse_cues_module.h).
+// that went away and connects again. The connection and the stream are made
+// once, ahead of the first cue where the game asks (prepare()), and kept:
+// through a silence the stream rests corked, which costs neither side
+// anything and leaves the sink free to sleep, and the cue after it only
+// uncorks it. A new stream, which PipeWire's session manager must link into
+// its graph, would cost that cue several milliseconds more. The player lives
+// in the sound server module (see pulse_cues_module.h).
 class PulseCuePlayer final : public ServerCuePlayer {
  public:
   static constexpr int kSampleRate = CueSounds::kSampleRate;
@@ -38,20 +41,25 @@ class PulseCuePlayer final : public ServerCuePlayer {
   PulseCuePlayer& operator=(const PulseCuePlayer&) = delete;
 
   bool play(const std::string& cue) override;
-  void releaseStream() override;
+  void prepare() override;
+  void restStream() override;
 
  private:
   bool readyToPlay();
   bool playAfterStart(const std::vector<std::int16_t>& samples);
+  // Plays the cue as the corked stream's first sound.
+  bool uncorkWith(const std::vector<std::int16_t>& samples);
+  bool uncork();
   bool followWithSilence(std::size_t cueSamples, std::size_t silence);
   // The cue behind the silence a stream that ran dry needs before it.
   const std::vector<std::int16_t>& behindDryLead(const std::vector<std::int16_t>& samples);
   bool stillConnected();
   bool connect();
+  bool askWhetherServerMixesAhead();
   bool openStream();
-  // Starts a new stream on silence; waitForServerToRead() waits, not long,
+  // Uncorks the stream on silence; waitForServerToRead() waits, not long,
   // until the server has begun to read it.
-  void startPlaying();
+  bool startPlaying();
   void waitForServerToRead();
   // Whether the server has begun to read the stream, asked and answered
   // before `deadline`.
@@ -67,11 +75,15 @@ class PulseCuePlayer final : public ServerCuePlayer {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   std::vector<std::int16_t> dryLeadAndCue_;
+  // PulseAudio mixes ahead of what its sink plays and rewinds that mix for
+  // a stream's new sound; PipeWire's pulse server does neither.
+  bool mixesAhead_ = true;
   std::size_t lastCueSamples_ = 0;
   // Whether a cue goes where the server reads: not before the server has
-  // said it reads a new stream, unless a cue has followed its start silence.
+  // said it reads the uncorked stream, unless a cue has followed its start silence.
   bool serverReads_ = false;
-  bool startPending_ = false;  // a new stream's first read not yet waited for
+  bool corked_ = false;
+  bool startPending_ = false;  // the first read since the uncorking not yet waited for
   std::chrono::steady_clock::time_point startWritten_;
   // When the stream runs dry if no cue comes: at once before its first,
   // unless the server has begun to read it.

@@ -20,10 +20,14 @@ class ServerCuePlayer {
   // and returns at once; false when no server answers, and then nothing
   // sounds: the next cue asks again.
   virtual bool play(const std::string& cue) = 0;
-  // Lets the stream go, and with it what the server does for the game; the
-  // connection, idle until the next cue, stays, and that cue opens a new
-  // stream on it. Destroying the player closes the connection.
-  virtual void releaseStream() = 0;
+  // Connects and opens the stream, corked, ahead of the first cue, which
+  // then finds them ready; nothing sounds. Without a server it stays
+  // silent, and the first cue asks again.
+  virtual void prepare() = 0;
+  // Corks the stream: the server reads nothing of it and its sink may
+  // sleep, and the connection, idle until the next cue, stays; that cue
+  // uncorks it. Destroying the player closes the connection.
+  virtual void restStream() = 0;
 };
 
 inline constexpr char kPulseCuesModuleName[] = "libtessavond_pulse_cues.so";

@@ -19,12 +19,20 @@ bool SdlDriverAsked() {
 ServerOrSdlPlayer::ServerOrSdlPlayer(std::filesystem::path programDirectory)
     : programDirectory_(std::move(programDirectory)) {}
 
-void ServerOrSdlPlayer::play(const std::string& cue) {
+ServerCuePlayer* ServerOrSdlPlayer::server() {
   if (!serverAsked_) {
     serverAsked_ = true;
     if (!SdlDriverAsked()) server_ = MakePulseCuePlayer(programDirectory_);
   }
-  if (server_ != nullptr && server_->play(cue)) {
+  return server_.get();
+}
+
+void ServerOrSdlPlayer::prepare() {
+  if (server() != nullptr) server_->prepare();
+}
+
+void ServerOrSdlPlayer::play(const std::string& cue) {
+  if (server() != nullptr && server_->play(cue)) {
     // SDL played the cue before, with no server; its device goes now.
     if (sdl_ != nullptr) sdl_->releaseDevice();
   } else {
@@ -41,7 +49,7 @@ void ServerOrSdlPlayer::playThroughSdl(const std::string& cue) {
 }
 
 void ServerOrSdlPlayer::releaseDevice() {
-  if (server_ != nullptr) server_->releaseStream();
+  if (server_ != nullptr) server_->restStream();
   if (sdl_ != nullptr) sdl_->releaseDevice();
 }
 

@@ -14,8 +14,9 @@ namespace sound {
 // the sound server whole, through the sound server module; where no server
 // answers it goes to SDL, through the SDL module, and the next cue asks the
 // server again, so a server that starts late or restarts is heard from the
-// next cue on. Both modules are opened on the first cue that needs them, so
-// that start-up loads nothing of the audio stack. SDL_AUDIODRIVER, when set,
+// next cue on. Both modules are opened when first needed, the server's
+// once the window has shown (prepare()), so that start-up loads nothing of
+// the audio stack. SDL_AUDIODRIVER, when set,
 // names the output SDL is to use, and then every cue goes to SDL. Either
 // output may wait on a server that does not answer: the game plays through
 // this player on a thread of its own (see cue_thread.h).
@@ -24,11 +25,17 @@ class ServerOrSdlPlayer final : public CuePlayer {
   explicit ServerOrSdlPlayer(std::filesystem::path programDirectory);
 
   void play(const std::string& cue) override;
-  // Lets the server's stream and SDL's device go; the server's connection,
-  // idle, stays.
+  // Connects to the server and opens its stream, corked; SDL waits for a
+  // cue that needs it, as its device costs a thread that wakes.
+  void prepare() override;
+  // Corks the server's stream and lets SDL's device go; the server's
+  // connection, idle, stays.
   void releaseDevice() override;
 
  private:
+  // The server player, made on the first call; nullptr without its module
+  // or where SDL's driver is named.
+  ServerCuePlayer* server();
   void playThroughSdl(const std::string& cue);
 
   std::filesystem::path programDirectory_;

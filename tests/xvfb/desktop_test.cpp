@@ -121,16 +121,17 @@ std::vector<std::uint8_t> AlphaOf(const CursorImage& cursor) {
 // program folder of its own, its window found.
 class Desktop {
  public:
-  // `extra` variables for the program, which runs as `user` when one is given.
+  // `extra` variables for the program, which runs as `user` when one is given,
+  // from a folder that lacks the module `withoutModule` when one is named.
   Desktop(double ratio, int screenWidth, int screenHeight, std::vector<std::string> extra = {},
-          const UnprivilegedRun* user = nullptr)
+          const UnprivilegedRun* user = nullptr, const fs::path& withoutModule = {})
       : ratio_(ratio), server_(screenWidth, screenHeight, 24), x_(server_.display()) {
     // A window that goes while it is read is looked at again, not fatal.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     windowManager_ = StartAskedWindowManager(x(), folder_.path().string());
     fs::copy(kProgramPath, folder_.path() / kProgramPath.filename());
     for (const fs::path& module : {kSdlCuesPath, kPulseCuesPath}) {
-      fs::copy(module, folder_.path() / module.filename());
+      if (module != withoutModule) fs::copy(module, folder_.path() / module.filename());
     }
     for (const auto& entry : fs::directory_iterator(kDataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
@@ -755,10 +756,17 @@ class Sound : public DesktopTest, public ::testing::WithParamInterface<SoundServ
   std::optional<SoundServer> server_;
 };
 
+// Whether the server holds a stream of the game, corked: nothing of it sounds.
+bool StreamCorked(const SoundServer& server) {
+  return server.listed("sink-inputs").find("Corked: yes") != std::string::npos;
+}
+
 TEST_P(Sound, EveryCueIsHeardWholeAndInOrder) {
   Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
   const pid_t pid = desktop.program().pid();
-  EXPECT_FALSE(Maps(pid, sound::kPulseCuesModuleName)) << "the player is loaded at start-up";
+  // Once the window shows, the game makes its stream ready for the first cue.
+  EXPECT_TRUE(PollUntil(10s, [&] { return StreamCorked(*server_); }))
+      << "no stream ready once the window showed" << serverLog();
   std::vector<std::string> played;
   auto expectHeard = [&](std::initializer_list<const char*> cues) {
     played.insert(played.end(), cues.begin(), cues.end());
@@ -789,19 +797,20 @@ TEST_P(Sound, EveryCueIsHeardWholeAndInOrder) {
                         }))
       << "the game's result was not heard; " << Mismatch(played, heard(true));
   played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
-  // The player lets its stream go after 5 s of silence; the next cue
-  // opens a new one.
+  // The player corks its stream after 5 s of silence; the next cue
+  // uncorks it.
   std::this_thread::sleep_for(7s);
+  EXPECT_TRUE(StreamCorked(*server_)) << "the stream was not corked in the silence";
   desktop.choose(1, 0);  // the onion
   ASSERT_TRUE(expectHeard({"kuru"}))
-      << "no cue was heard once the stream had been let go; " << Mismatch(played, heard(true));
+      << "no cue was heard once the stream had been corked; " << Mismatch(played, heard(true));
   EXPECT_EQ(Mismatch(played, heard()), "");
 }
 
 // The first cue finds no server and stays silent; the next one, once a
 // server runs, is heard, and so is the first after the server died in the
 // middle of a cue and started again, or in a silence long enough for the
-// stream to have been let go.
+// stream to have been corked.
 TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   server_->kill();
   Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
@@ -820,7 +829,7 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
   ASSERT_TRUE(heardCues(desktop, 1)) << "the server that restarted was not heard" << serverLog();
   EXPECT_EQ(Mismatch({"kuru"}, heard()), "");
 
-  // Once the stream has been let go the connection stays, idle: a server
+  // Once the stream has been corked the connection stays, idle: a server
   // that restarts then is found on the next cue all the same.
   std::this_thread::sleep_for(7s);
   restartServer();
@@ -836,8 +845,7 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
 TEST_P(Sound, AMissingPlayerModuleLeavesTheOtherToPlay) {
   for (const fs::path& missing : {kPulseCuesPath, kSdlCuesPath}) {
     SCOPED_TRACE("without " + missing.filename().string());
-    Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
-    fs::remove(desktop.folder() / missing.filename());
+    Desktop desktop(1, 1024, 768, gameEnvironment(), &user_, missing);
     const std::size_t before = heard(true).size();
     desktop.choose(1, 1);  // the daikon, with its cue
     ASSERT_TRUE(PollUntil(15s,

@@ -128,11 +128,13 @@ void SoundServer::startPulseAudio() {
   RequireInstalled({"pulseaudio"});
   fs::create_directories(socket().parent_path());
   user_.giveAway(socket().parent_path());
-  processes_.push_back(run({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                            "--use-pid-file=no", "--log-target=stderr", "--log-level=warning",
-                            std::string("-Lmodule-null-sink sink_name=") + kSinkName,
-                            "-Lmodule-native-protocol-unix socket=" + socket().string()},
-                           serverEnvironment()));
+  processes_.push_back(
+      run({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+           "--log-target=stderr", "--log-level=warning",
+           std::string("-Lmodule-null-sink sink_name=") + kSinkName,
+           // As Debian's default set-up has it: an idle sink sleeps.
+           "-Lmodule-suspend-on-idle", "-Lmodule-native-protocol-unix socket=" + socket().string()},
+          serverEnvironment()));
   waitForSocket(socket(), *processes_.back(), "pulseaudio");
 }
 
@@ -184,6 +186,31 @@ bool SoundServer::succeeds(const std::vector<std::string>& argv) const {
 void SoundServer::runToEnd(const std::vector<std::string>& argv) const {
   if (!succeeds(argv))
     throw std::runtime_error(argv.at(0) + " " + argv.at(1) + " failed: " + log());
+}
+
+std::string SoundServer::listed(const std::string& what) const {
+  const fs::path listing = home_.path() / "listed";
+  std::ofstream(listing).close();
+  user_.giveAway(listing);
+  std::vector<std::string> environment = clientEnvironment();
+  environment.push_back("PULSE_COOKIE=" + cookie().string());
+  const std::unique_ptr<ChildProcess> pactl =
+      run({"sh", "-c", "exec pactl list " + what + " > \"$0\"", listing.string()}, environment);
+  const auto status = pactl->waitForExit(kStartTimeout);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    throw std::runtime_error("pactl list " + what + " failed: " + log());
+  return ReadFile(listing);
+}
+
+std::vector<pid_t> SoundServer::serverProcesses() const {
+  std::vector<pid_t> pids;
+  for (std::size_t i = busProcesses_; i < processes_.size(); ++i)
+    pids.push_back(processes_[i]->pid());
+  return pids;
+}
+
+std::unique_ptr<ChildProcess> SoundServer::startClient(const std::vector<std::string>& argv) const {
+  return run(argv, clientEnvironment());
 }
 
 void SoundServer::kill() {

@@ -67,6 +67,13 @@ class SoundServer {
 
   // What a client of this server (run as the same user) needs.
   std::vector<std::string> clientEnvironment() const;
+  // What `pactl list` says of `what` ("sink-inputs", "sinks short").
+  std::string listed(const std::string& what) const;
+  // The server's own processes, not its session bus.
+  std::vector<pid_t> serverProcesses() const;
+  // Starts `argv` as a client of the server, run as its user; what it says
+  // goes to the server's log.
+  std::unique_ptr<ChildProcess> startClient(const std::vector<std::string>& argv) const;
   // What a client run as another user shows PulseAudio to be let in.
   std::filesystem::path cookie() const;
 
