@@ -7,9 +7,11 @@
 // (its raw button event, read on a connection of this program's own), and
 // the first loud sample of the "don" the press plays, read from the sink's
 // monitor in fragments of 5 ms, each stamped when it is read. Some presses
-// come while the game's stream is open, some after a silence long enough for
-// the game to have let it go; each kind has its figures. Last, the game is
-// watched idle once its stream has gone: it must not wake.
+// come while the game's stream plays, some after a silence long enough for
+// the game to have corked it; each kind has its figures. Last, the game is
+// watched idle with its stream corked: it must not wake; then, with the
+// recording gone, the sink must sleep, and the server must wake no more
+// with the game's corked stream than without the game.
 //
 // Usage: bench_sound <game> <presses of each kind> <PulseAudio|PipeWire>
 
@@ -33,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "game_on_server.h"
 #include "measured_process.h"
 #include "process_usage.h"
 #include "report.h"
@@ -60,10 +63,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-const fs::path kDataFolder = TESSAVOND_DATA_DIR;
-const fs::path kSdlCuesModule = TESSAVOND_SDL_CUES;
-const fs::path kPulseCuesModule = TESSAVOND_PULSE_CUES;
-
 constexpr const char* kTitle = "Vorzen!!Tessavond";
 constexpr double kMedianLimitMs = 10, kWorstLimitMs = 20;
 constexpr int kRate = SoundServer::sampleRate;
@@ -82,13 +81,14 @@ constexpr int kOpenPressesAfterSilence = 1, kRoundsPerGame = 2;
 constexpr double kPastTheGoal = 210, kPressY = 44, kFirstPressX = 40, kPressStep = 3;
 constexpr auto kResultAndReset = 10s;
 constexpr auto kIdleMeasured = 10s;
+constexpr auto kSinkSleeps = 15s;
 
 // The recording reads 5 ms at a time, and so asks the null sink to mix at
 // least every 5 ms, as a sound card of low latency would. While the game's
-// stream is open the figures are the same with 20 ms fragments; once the
-// game has let its device go, the recording alone sets the sink's pace, and
-// a reopened stream waits for the sink's next mix: with 20 ms fragments, up
-// to 20 ms that the game has no part in.
+// stream plays the figures are the same with 20 ms fragments; once the game
+// has corked it, the recording alone sets the sink's pace, and the uncorked
+// stream waits for the sink's next mix: with 20 ms fragments, up to 20 ms
+// that the game has no part in.
 constexpr int kFragmentFrames = kRate / 200;
 // A recording's lag behind the monitor that four fragments cover.
 constexpr std::chrono::microseconds kSteadyLag{20'000};
@@ -103,6 +103,10 @@ constexpr int kBurstGap = kRate / 10;
 constexpr int kLengthTolerance = kRate / 500;
 // Programs started for their first cue alone.
 constexpr int kFirstCuePrograms = 5;
+// No player presses F2 sooner once the window shows; the game makes its
+// sound server's connection and stream ready in the meantime (a key pressed
+// within a few milliseconds of the first frame would wait for that).
+constexpr auto kFirstPressAfterFrame = 250ms;
 
 std::string ValueOf(const std::vector<std::string>& environment, const std::string& name) {
   for (const std::string& variable : environment)
@@ -191,15 +195,15 @@ class MonitorRecorder {
         std::fprintf(stderr, "bench_sound: the recording failed: %s\n", pa_strerror(error));
         return;
       }
-      // A fragment is read as soon as it is there, so it is stamped then.
-      // What the server says the recording lags behind the monitor: the
-      // fragment's last sample reached the monitor that much earlier.
-      // PulseAudio's null sink says 0 for most reads; PipeWire's graph hands
-      // its monitor to the recording a cycle or two later.
+      // A fragment is read as soon as it is there, so it is stamped then,
+      // with nothing taken off for the way from the monitor to here: what
+      // PipeWire says that way takes (5 to 8 ms) put a first cue before the
+      // game had even handed it over. The lag the server tells serves only
+      // to wait out PulseAudio's first second (see waitForSound()).
       pa_usec_t lag = pa_simple_get_latency(stream_, &error);
       if (lag == static_cast<pa_usec_t>(-1)) lag = 0;
       lag_ = std::chrono::microseconds(lag);
-      const Clock::time_point now = Clock::now() - lag_.load();
+      const Clock::time_point now = Clock::now();
       const std::lock_guard lock(mutex_);
       samples_.insert(samples_.end(), fragment.begin(), fragment.end());
       ties_.push_back({static_cast<long long>(samples_.size()) - 1, now});
@@ -215,22 +219,10 @@ class MonitorRecorder {
   std::thread reader_;
 };
 
-// Whether the game has its stream open at the server: the server's list of
-// playback streams, where only the game plays, is not empty.
-bool StreamOpen(const SoundServer& sound) {
-  const fs::path listing = fs::temp_directory_path() / ("bench_sound." + std::to_string(getpid()));
-  std::vector<std::string> environment = sound.clientEnvironment();
-  environment.push_back("PULSE_COOKIE=" + sound.cookie().string());
-  ChildProcess pactl({"sh", "-c", "exec pactl list short sink-inputs > \"$0\"", listing.string()},
-                     environment);
-  const auto status = pactl.waitForExit(10s);
-  std::ifstream in(listing);
-  const bool listed = in.peek() != std::ifstream::traits_type::eof();
-  in.close();
-  fs::remove(listing);
-  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-    throw std::runtime_error("pactl cannot list the server's streams");
-  return listed;
+// Whether the game's stream plays at the server: the server lists a playback
+// stream, where only the game plays, that is not corked.
+bool StreamPlays(const SoundServer& sound) {
+  return sound.listed("sink-inputs").find("Corked: no") != std::string::npos;
 }
 
 // The X server's raw button and key presses, on a connection of their own: when the
@@ -301,7 +293,7 @@ class RawPresses {
 
 struct Press {
   double milliseconds;
-  bool reopened;  // the stream was let go when the key was pressed
+  bool corked;  // the stream rested corked when the key was pressed
 };
 
 // Where the game is watched and driven.
@@ -318,7 +310,7 @@ Press MeasurePress(const Watched& game, double x) {
   Display* display = game.display;
   MonitorRecorder& monitor = game.monitor;
   MoveOverBoard(display, game.window, x, kPressY);
-  const bool reopened = !StreamOpen(game.sound);
+  const bool corked = !StreamPlays(game.sound);
   std::this_thread::sleep_for(30ms);
   // A frame already read reached the monitor before the press.
   const long long from = monitor.frames();
@@ -338,7 +330,7 @@ Press MeasurePress(const Watched& game, double x) {
   std::optional<Clock::time_point> heard;
   if (!PollUntil(2s, [&] { return (heard = monitor.reached(*knock)).has_value(); }))
     throw std::runtime_error("the recording stopped after a knock");
-  return {std::chrono::duration<double, std::milli>(*heard - pressed).count(), reopened};
+  return {std::chrono::duration<double, std::milli>(*heard - pressed).count(), corked};
 }
 
 // One game: F2, the countdown, and rounds of a press after a silence then
@@ -359,39 +351,34 @@ void PlayGame(const Watched& game, int rounds, std::vector<Press>& measured) {
   std::this_thread::sleep_for(kResultAndReset);
 }
 
-// The game in a program folder of its own, which `user` may write.
-std::vector<std::string> GameCommand(const std::string& game, const TemporaryFolder& folder,
-                                     const UnprivilegedRun& user) {
-  const fs::path program = folder.path() / fs::path(game).filename();
-  fs::copy(game, program);
-  for (const fs::path& module : {kSdlCuesModule, kPulseCuesModule})
-    fs::copy(module, folder.path() / module.filename());
-  for (const auto& entry : fs::directory_iterator(kDataFolder))
-    fs::copy(entry.path(), folder.path() / entry.path().filename());
-  user.giveAway(folder.path());
-  return user.command({program.string()});
-}
-
-// This process's environment with the display and the sound server's, and
-// no audio driver chosen for SDL: the game plays as it would a player's.
-std::vector<std::string> GameEnvironment(const std::string& display, const SoundServer& sound,
-                                         const UnprivilegedRun& user) {
-  std::vector<std::string> set = sound.clientEnvironment();
-  set.insert(set.end(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
-  std::vector<std::string> environment = EnvironmentWith(set);
-  std::erase_if(environment, [](const std::string& variable) {
-    return variable.rfind("SDL_AUDIODRIVER=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0;
-  });
-  return user.environment(environment);
-}
-
 long long IdleWakeUps(pid_t game, const SoundServer& sound) {
-  if (!PollUntil(10s, [&] { return !StreamOpen(sound); }))
-    throw std::runtime_error("the game kept its stream 10 s after the last cue");
+  if (!PollUntil(10s, [&] { return !StreamPlays(sound); }))
+    throw std::runtime_error("the game's stream played on 10 s after the last cue");
   std::this_thread::sleep_for(1s);
   const ProcessUsage before = ReadProcessUsage(game);
   std::this_thread::sleep_for(kIdleMeasured);
   return (ReadProcessUsage(game) - before).contextSwitches;
+}
+
+// The wake-ups of all the server's processes over kIdleMeasured.
+long long ServerWakeUps(const SoundServer& sound) {
+  auto total = [&] {
+    long long switches = 0;
+    for (const pid_t pid : sound.serverProcesses())
+      switches += ReadProcessUsage(pid).contextSwitches;
+    return switches;
+  };
+  const long long before = total();
+  std::this_thread::sleep_for(kIdleMeasured);
+  return total() - before;
+}
+
+// A sink that nothing plays to and nothing records sleeps once the server's
+// idle time (5 s on both, as Debian ships them) has passed.
+bool SinkSuspends(const SoundServer& sound) {
+  return PollUntil(kSinkSleeps, [&] {
+    return sound.listed("sinks short").find("SUSPENDED") != std::string::npos;
+  });
 }
 
 void PrintPresses(const std::string& server, const std::string& kind,
@@ -468,6 +455,7 @@ std::vector<FirstCue> FirstCues(const std::string& game, const SoundServer& soun
     MeasuredProcess program(GameCommand(game, folder, user), GameEnvironment(display, sound, user));
     const Window window = WaitForFirstFrame(x, kTitle, program, 20s).window;
     FocusWindow(x, window);
+    std::this_thread::sleep_for(kFirstPressAfterFrame);
     cues.push_back(MeasureFirstCue({x, window, sound, monitor, raw}));
     RequestClose(x, window);
     program.waitForEnd(10s);
@@ -496,13 +484,14 @@ void Run(const std::string& game, int presses, const std::string& serverName) {
   const std::vector<std::string> client = sound.clientEnvironment();
   // The server lets in clients that show its cookie.
   setenv("PULSE_COOKIE", sound.cookie().c_str(), 1);
-  MonitorRecorder monitor(ValueOf(client, "PULSE_SERVER"), "tessavond.monitor");
+  std::optional<MonitorRecorder> monitor(std::in_place, ValueOf(client, "PULSE_SERVER"),
+                                         "tessavond.monitor");
 
   XvfbServer server(1024, 768, 24);
   XConnection x(server.display());
-  monitor.waitForSound();
+  monitor->waitForSound();
   const std::vector<FirstCue> firstCues =
-      FirstCues(game, sound, monitor, server.display(), x.get(), user, kFirstCuePrograms);
+      FirstCues(game, sound, *monitor, server.display(), x.get(), user, kFirstCuePrograms);
 
   const TemporaryFolder folder;
   MeasuredProcess program(GameCommand(game, folder, user),
@@ -510,27 +499,40 @@ void Run(const std::string& game, int presses, const std::string& serverName) {
   const Window window = WaitForFirstFrame(x.get(), kTitle, program, 20s).window;
   FocusWindow(x.get(), window);
   RawPresses raw(server.display());
-  const Watched watched{x.get(), window, sound, monitor, raw};
+  const Watched watched{x.get(), window, sound, *monitor, raw};
   std::vector<Press> measured;
   // A round has one press of each kind.
   for (int rounds = presses; rounds > 0; rounds -= kRoundsPerGame)
     PlayGame(watched, rounds, measured);
   const long long wakeUps = IdleWakeUps(program.pid(), sound);
+  // The game waits with its stream corked; with the recording gone too, the
+  // sink may sleep, and the server is watched with the game and without.
+  monitor.reset();
+  const bool suspended = SinkSuspends(sound);
+  const long long serverWithGame = ServerWakeUps(sound);
   RequestClose(x.get(), window);
   program.waitForEnd(10s);
+  std::this_thread::sleep_for(1s);
+  const long long serverAlone = ServerWakeUps(sound);
 
-  std::vector<double> open, reopened;
-  std::fprintf(stderr, "bench_sound, %s (* reopened):", label.c_str());
+  std::vector<double> playing, corked;
+  std::fprintf(stderr, "bench_sound, %s (* corked):", label.c_str());
   for (const Press& press : measured) {
-    (press.reopened ? reopened : open).push_back(press.milliseconds);
-    std::fprintf(stderr, " %.2f%s", press.milliseconds, press.reopened ? "*" : "");
+    (press.corked ? corked : playing).push_back(press.milliseconds);
+    std::fprintf(stderr, " %.2f%s", press.milliseconds, press.corked ? "*" : "");
   }
   std::fprintf(stderr, " ms; idle %lld wake-ups\n", wakeUps);
   PrintFirstCues(label, firstCues);
-  PrintPresses(label, "device open", open);
-  PrintPresses(label, "device reopened", reopened);
-  PrintRow({"idle 10 s once the stream is let go, " + label + ": wake-ups", std::to_string(wakeUps),
+  PrintPresses(label, "stream playing", playing);
+  PrintPresses(label, "after a silence, stream corked", corked);
+  PrintRow({"idle 10 s, the stream corked, " + label + ": wake-ups", std::to_string(wakeUps),
             "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
+  PrintRow({"idle, the stream corked, nothing recording, " + label + ": the sink suspended",
+            suspended ? "yes" : "no", "yes", VerdictOf(suspended)});
+  PrintRow({"idle 10 s, the sink suspended, " + label +
+                ": the server's wake-ups, with the game's corked stream / without the game",
+            std::to_string(serverWithGame) + " / " + std::to_string(serverAlone),
+            "no more with the game", VerdictOf(serverWithGame <= serverAlone)});
 }
 
 }  // namespace
