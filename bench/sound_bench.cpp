@@ -512,7 +512,8 @@ void Run(const std::string& game, int presses, const std::string& serverName) {
   const long long serverWithGame = ServerWakeUps(sound);
   RequestClose(x.get(), window);
   program.waitForEnd(10s);
-  std::this_thread::sleep_for(1s);
+  // The server has done with the game's leaving by then.
+  std::this_thread::sleep_for(3s);
   const long long serverAlone = ServerWakeUps(sound);
 
   std::vector<double> playing, corked;
