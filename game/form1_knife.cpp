@@ -22,8 +22,8 @@ void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/
   Main.setMouseIcon(knifeUp_);
   if (X > GoalX[ObjectNo]) {
     GameState = Finished;
-    WaitCount = 3;
-    Timer1.setInterval(1000);
+    WaitCount = kScoringWaitTicks;
+    Timer1.setInterval(kSecondInterval);
   }
 }
 

@@ -95,7 +95,7 @@ void Form1::mnuHiscoreDelete_Click() {
                                     forms::MsgBoxStyle::YesNoQuestion);
   if (answer != forms::MsgBoxResult::Yes) return;
   RefreshScore();
-  HiScore = {0, 0, 0};
+  HiScore.fill(0);
   reportedSaveFailure_.clear();
   SaveScore();
 }
