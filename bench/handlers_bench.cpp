@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,8 +146,8 @@ void Tick(benchmark::State& state) {
   game::Form1& form = *harness->form;
   StartCutting(form);
   for (auto _ : state) {
-    // Stays in the cutting phase: the 201st tick would end the game.
-    if (form.TimeCount >= 199) form.TimeCount = 0;
+    // Stays in the cutting phase: the tick that finds the limit ends the game.
+    if (form.TimeCount >= game::kTimeLimitTenths - 1) form.TimeCount = 0;
     form.Timer1.tick();
     PaintPending();
   }
@@ -156,7 +157,7 @@ void Tick(benchmark::State& state) {
 void ScoreShow(benchmark::State& state) {
   game::Form1& form = *harness->form;
   // Nobody beats these, so the score file is never written.
-  form.HiScore = {32767, 32767, 32767};
+  form.HiScore.fill(std::numeric_limits<std::int16_t>::max());
   form.CutCount = game::kMaxCuts;
   for (int cut = 1; cut <= game::kMaxCuts; ++cut) {
     form.CutPos[static_cast<std::size_t>(cut)] = static_cast<std::int16_t>(cut * 8 / 5);
