@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr const char* helpFileName = "Readme-ｒ.txt";
-constexpr std::size_t mebibyte = 1024 * 1024;
+constexpr const char* kHelpFileName = "Readme-ｒ.txt";
+constexpr std::size_t kMebibyte = 1024 * 1024;
 // Where the status label and a cut mark lie, in the pixels of their widgets.
 const QRect statusLabelOnFace(24, 240, 273, 25);
 constexpr double probeCutX = 100;
@@ -62,7 +62,9 @@ class Harness {
   }
 
   std::filesystem::path directory() const { return dir_.path().toStdString(); }
-  std::filesystem::path helpFile() const { return directory() / forms::PathFromUtf8(helpFileName); }
+  std::filesystem::path helpFile() const {
+    return directory() / forms::PathFromUtf8(kHelpFileName);
+  }
 
   std::unique_ptr<game::Form1> form;
   PaintRecorder paints;
@@ -195,7 +197,7 @@ void ShowObject(benchmark::State& state) {
 // Copies of the shipped help text up to `size` bytes, topped up with one
 // line of ASCII to exactly that size.
 std::string HelpTextOfSize(std::size_t size) {
-  std::ifstream in(std::filesystem::path(TESSAVOND_DATA_DIR) / forms::PathFromUtf8(helpFileName),
+  std::ifstream in(std::filesystem::path(TESSAVOND_DATA_DIR) / forms::PathFromUtf8(kHelpFileName),
                    std::ios::binary);
   const std::string shipped{std::istreambuf_iterator<char>(in), {}};
   std::string text;
@@ -244,10 +246,10 @@ struct Figure {
   double limitMilliseconds;  // 0: no target
 };
 
-void OpenSmallHelp(benchmark::State& state) { OpenHelp(state, mebibyte); }
-void OpenEightMiBHelp(benchmark::State& state) { OpenHelp(state, 8 * mebibyte); }
-void OpenLargeHelp(benchmark::State& state) { OpenHelp(state, 10 * mebibyte); }
-void OpenHugeHelp(benchmark::State& state) { OpenHelp(state, 64 * mebibyte); }
+void OpenSmallHelp(benchmark::State& state) { OpenHelp(state, kMebibyte); }
+void OpenEightMiBHelp(benchmark::State& state) { OpenHelp(state, 8 * kMebibyte); }
+void OpenLargeHelp(benchmark::State& state) { OpenHelp(state, 10 * kMebibyte); }
+void OpenHugeHelp(benchmark::State& state) { OpenHelp(state, 64 * kMebibyte); }
 
 constexpr const char* pressFirstCut = "press at the 1st cut + its repaint";
 constexpr const char* pressHundredthCut = "press at the 100th cut + its repaint";
