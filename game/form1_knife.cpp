@@ -29,7 +29,7 @@ void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/
 
 void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
   if (GameState != Cutting) return;
-  // The game has room for kMaxCuts cuts; a press beyond them does nothing.
+  // Only kMaxCuts marks exist: a press beyond them would have none to show.
   if (CutCount >= kMaxCuts) return;
   Main.setMouseIcon(knifeDown_);
   CutCount = static_cast<std::int16_t>(CutCount + 1);
