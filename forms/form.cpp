@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 
@@ -103,6 +104,9 @@ Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique
   widgets_->face = new FaceWidget(face_, widgets_->window);
   widgets_->window->setCentralWidget(widgets_->face);
   face_.attach(widgets_->face, 0, 0);
+  // The platform's close key, where no window manager takes it first.
+  auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), widgets_->window);
+  QObject::connect(closeKey, &QShortcut::activated, widgets_->window, &QWidget::close);
   // A window is placed before the window manager has framed it: once the
   // frame is known, the frame is centred, not the bare window.
   widgets_->window->onFrameKnown = [this] {
