@@ -14,6 +14,7 @@
 #include "game/form1.h"
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
+#include "platform/score_location.h"
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
 #include "platform/windows_taken_away.h"
@@ -58,6 +59,16 @@ bool ExplainShallowDisplay() {
   return true;
 }
 
+// A system's install keeps the data files in a folder of their own, named
+// from the program's, and each player's best scores in the player's own
+// folder; elsewhere both lie beside the program.
+void UseInstalledLayout() {
+  constexpr std::string_view kDataFolder = TESSAVOND_DATA_FOLDER;
+  if (kDataFolder.empty()) return;
+  forms::SetProgramDirectory(forms::ExecutableDirectory() / kDataFolder);
+  platform::KeepScoresApartFromProgram();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
   platform::MarkStartUp("QApplication (platform, X connection)");
   if (ExplainShallowDisplay()) return 1;
   platform::CloseWindowsTakenAway();
+  UseInstalledLayout();
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
   platform::UseQtTranslations(QLocale());
   platform::MarkStartUp("Qt translations");
