@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "forms/handler_scope.h"
 #include "forms/menu.h"
@@ -96,6 +97,8 @@ struct Form::Widgets {
   QPointer<FormWindow> window;
   FaceWidget* face = nullptr;
   QMetaObject::Connection unloaded;
+  // Where the window stood, frame left out, when it was last hidden.
+  std::optional<QPoint> hiddenAt;
 };
 
 Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
@@ -184,12 +187,23 @@ void Form::placeOnFirstShow() {
   window->move(KeptOnScreen(area.center() - QPoint(size.width() / 2, size.height() / 2)));
 }
 
+// metacity and mutter put a hidden window where its frame stood and frame it
+// there again as it shows: the window came back a title bar higher each time.
+// It is asked back where it stood.
+void Form::standWhereHidden() {
+  FormWindow* window = widgets_->window;
+  if (!widgets_->hiddenAt || window->geometry().topLeft() == *widgets_->hiddenAt) return;
+  window->setGeometry(QRect(*widgets_->hiddenAt, window->size()));
+}
+
 void Form::Show() {
   if (unloading_ || Visible()) return;
   if (!shownBefore_) {
     placeOnFirstShow();
     shownBefore_ = true;
     centreFrame_ = true;
+  } else {
+    standWhereHidden();
   }
   GuardTitleBarStates(*widgets_->window);
   widgets_->window->show();
@@ -203,6 +217,7 @@ void Form::Show() {
 
 void Form::Hide() {
   if (!Visible()) return;
+  widgets_->hiddenAt = widgets_->window->geometry().topLeft();
   widgets_->window->hide();
   CurrentObserver().hidden(*this);
 }
