@@ -2,7 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -39,6 +42,16 @@ const QStringList kQtOptionsWithValue = {
     "dialogs",  "fontengine"};
 const QStringList kQtFlags = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
+// An answer that could not be written (standard output a full disk, a
+// closed pipe) is a failure, told in one line.
+int Answer(const std::string& text, const char* what) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "tessavond: the %s could not be written: %s\n", what,
+               std::strerror(errno != 0 ? errno : EIO));
+  return 1;
+}
+
 }  // namespace
 
 std::optional<int> AnswerCommandLine(int argc, char** argv) {
@@ -62,13 +75,10 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     return 2;
   }
   if (parser.isSet(help)) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kSystemInstall ? kScoresInThePlayersFolder : kScoresBesideTheProgram, stdout);
-    return 0;
+    return Answer(std::string(kUsage) +
+                      (kSystemInstall ? kScoresInThePlayersFolder : kScoresBesideTheProgram),
+                  "help");
   }
-  if (parser.isSet(version)) {
-    std::fputs("Vorzen!!Tessavond " TESSAVOND_VERSION "\n", stdout);
-    return 0;
-  }
+  if (parser.isSet(version)) return Answer("Vorzen!!Tessavond " TESSAVOND_VERSION "\n", "version");
   return std::nullopt;
 }

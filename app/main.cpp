@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QWidget>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -17,9 +18,12 @@
 #include "app/command_line.h"
 #include "forms/program.h"
 #include "game/form1.h"
+#include "platform/end_signals.h"
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
+#include "platform/resource_limits.h"
 #include "platform/score_location.h"
+#include "platform/session_bus.h"
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
 #include "platform/windows_taken_away.h"
@@ -95,6 +99,12 @@ int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   platform::MarkStartUp("main() entered");
   if (const auto status = AnswerCommandLine(argc, argv)) return *status;
+  if (const auto problem = platform::ResourceLimitProblem()) {
+    std::fputs(problem->c_str(), stderr);
+    return 1;
+  }
+  platform::KeepDrawingThreadsSmall();
+  platform::AvoidASessionBusThatDoesNotAnswer();
   platform::PlatformCheck check;
   if (!NamesPlatformOrDisplay(argc, argv)) {
     if (const auto problem = check.problem()) {
@@ -118,6 +128,7 @@ int main(int argc, char** argv) {
   auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
   platform::MarkStartUp("sound player");
   auto form = std::make_unique<game::Form1>(std::move(player));
+  platform::CloseOnEndSignals([&form] { form->Me.window()->close(); });
   platform::MarkStartUp("main window laid out");
   form->Form_Load();
   platform::MarkStartUp("Form_Load");

@@ -90,7 +90,7 @@ Form1::Form1(std::unique_ptr<sound::CuePlayer> cuePlayer) : cuePlayer_(std::move
   wireEvents();
 }
 
-Form1::~Form1() { savePendingScore(); }
+Form1::~Form1() { keepScoresAtTheEnd(); }
 
 void Form1::layOutWindow() {
   Me.setBorderStyle(forms::FormBorder::FixedSingle);

@@ -334,6 +334,7 @@ TEST_F(DesktopTest, TheFirstCueLoadsSdlAndStartUpDoesNot) {
 
 class Signals : public DesktopTest, public ::testing::WithParamInterface<int> {};
 
+// Each ends the game as its close box does, with status 0.
 TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   const int signal = GetParam();
   Desktop desktop(1, 1024, 768);
@@ -343,7 +344,7 @@ TEST_P(Signals, EndTheGameAtOnceWhileACuePlays) {
   kill(desktop.program().pid(), signal);
   const auto status = desktop.program().waitForExit(1s);
   ASSERT_TRUE(status) << "the program still runs 1 s after signal " << signal;
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << DescribeWaitStatus(*status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
   const std::string scores = ReadFile(desktop.scoreFile());
   const auto content = rules::ReadScoreFile(scores);
   EXPECT_TRUE(content.complete) << scores;
