@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -25,23 +24,6 @@ QString WithoutMnemonic(QString text) {
   static const QRegularExpression mnemonic(R"(\(&.\)|&)");
   return text.remove(mnemonic);
 }
-
-// Hands the next real message box to `answer` once it is open.
-class NextBox {
- public:
-  explicit NextBox(std::function<void(QMessageBox&)> answer) {
-    QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      poll_.stop();
-      answer(*box);
-    });
-    poll_.start(10);
-  }
-
- private:
-  QTimer poll_;
-};
 
 // The buttons of the reset question, as the real box shows them.
 QStringList ResetQuestionButtons(LoadedMainWindow& main) {
