@@ -275,28 +275,14 @@ class Desktop {
   Window window_ = 0;
 };
 
-// Why the window manager asked for cannot run here; nothing when it can, or
-// when none is asked for.
-std::optional<std::string> WindowManagerProblem() {
-  if (AskedWindowManager().empty()) return std::nullopt;
-  const TemporaryFolder home;
-  const XvfbServer server(640, 480, 24);
-  const XConnection x(server.display());
-  try {
-    StartAskedWindowManager(x.get(), home.path().string());
-  } catch (const WindowManagerUnavailable& why) {
-    return AskedWindowManager() + " cannot start: " + why.what();
-  }
-  return std::nullopt;
-}
-
-// Every test is skipped, with the reason, when the window manager asked for
-// cannot run here.
+// Every test is skipped, with the reason, where Xvfb or the window manager
+// asked for is not installed; one that is installed and does not start fails
+// the test.
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::optional<std::string> problem = WindowManagerProblem();
-    if (problem) GTEST_SKIP() << *problem;
+    if (auto missing = MissingProgram({"Xvfb"}); missing || (missing = MissingWindowManager()))
+      GTEST_SKIP() << *missing;
   }
 };
 

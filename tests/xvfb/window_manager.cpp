@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,13 @@ std::string AskedWindowManager() {
   return name ? name : "";
 }
 
+std::optional<std::string> MissingWindowManager() {
+  const std::string name = AskedWindowManager();
+  if (name.empty()) return std::nullopt;
+  if (name == "xfwm4") return MissingProgram({"xfwm4", "dbus-daemon"});
+  return MissingProgram({name});
+}
+
 std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
                                                               const std::string& home) {
   const std::string name = AskedWindowManager();
@@ -57,26 +65,22 @@ std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
   std::vector<std::string> environment{std::string("DISPLAY=") + DisplayString(display),
                                        "HOME=" + home, "PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"};
   std::vector<std::string> command{"openbox", "--sm-disable"};
-  try {
-    if (name == "xfwm4") {
-      running->bus = std::make_unique<SessionBus>(home);
-      environment.push_back(running->bus->variable());
-      command = {"xfwm4", "--compositor=off", "--sm-client-disable"};
-    }
-    running->process = std::make_unique<ChildProcess>(command, environment);
-  } catch (const std::runtime_error& failure) {
-    throw WindowManagerUnavailable(failure.what());
+  if (name == "xfwm4") {
+    running->bus = std::make_unique<SessionBus>(home);
+    environment.push_back(running->bus->variable());
+    command = {"xfwm4", "--compositor=off", "--sm-client-disable"};
   }
+  running->process = std::make_unique<ChildProcess>(command, environment);
   ChildProcess& process = *running->process;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!ManagesTheScreen(display)) {
     if (const auto status = process.exitStatus())
-      throw WindowManagerUnavailable(name + " " + DescribeWaitStatus(*status));
+      throw std::runtime_error(name + " " + DescribeWaitStatus(*status));
     if (std::chrono::steady_clock::now() >= deadline)
-      throw WindowManagerUnavailable(name + " did not take the screen within 10 s");
+      throw std::runtime_error(name + " did not take the screen within 10 s");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!ManagesNewWindows(display, deadline))
-    throw WindowManagerUnavailable(name + " did not manage a new window within 10 s");
+    throw std::runtime_error(name + " did not manage a new window within 10 s");
   return running;
 }
