@@ -33,6 +33,10 @@ Rect ScreenGeometry(Display* display, Window window);
 Picture GrabArea(Display* display, Window window, Rect area);
 Picture Grab(Display* display, Window window);
 
+// Whether the pointer rests over the window (or a window inside it), with no
+// other window between: where a click would reach it.
+bool PointerOver(Display* display, Window window);
+
 void GiveFocus(Display* display, Window window);
 bool HasFocus(Display* display, Window window);
 
