@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -60,6 +62,10 @@ struct LocaleCase {
 };
 
 TEST(QtTranslations, MessageBoxesAndTheHelpBoxSpeakTheUsersLanguage) {
+  const QString catalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm";
+  if (!QFile::exists(catalogue))
+    GTEST_SKIP() << "skipped: Qt's translations are not installed (" << catalogue.toStdString()
+                 << ")";
   const LocaleCase cases[] = {
       {"ja_JP", {"はい", "いいえ"}, "コピー"},
       {"C", {"Yes", "No"}, "Copy"},
