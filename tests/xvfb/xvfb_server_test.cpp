@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "child_process.h"
 #include "x_connection.h"
 #include "xvfb_server.h"
 
@@ -32,6 +33,7 @@ namespace {
 constexpr int kElsewhereWidth = 808;
 
 TEST(XvfbServer, ServersRunningAtOnceAreEachReachedByTheirOwnClients) {
+  if (const auto missing = MissingProgram({"Xvfb"})) GTEST_SKIP() << *missing;
   constexpr std::array kWidths{640, 800};
   std::array<std::unique_ptr<XvfbServer>, kWidths.size()> servers;
   for (size_t i = 0; i < kWidths.size(); ++i) {
@@ -155,6 +157,7 @@ class ServerElsewhere {
 // A server in another network namespace, whatever number it took, is not
 // reached from here: that number here is this test's own server or none.
 TEST(OtherNamespaces, AServerInAnotherNetworkNamespaceIsNotReachedFromHere) {
+  if (const auto missing = MissingProgram({"Xvfb"})) GTEST_SKIP() << *missing;
   const XvfbServer here(640, 480, 24);
   const ServerElsewhere there(CLONE_NEWNET);
   if (!there.problem.empty())
@@ -167,6 +170,7 @@ TEST(OtherNamespaces, AServerInAnotherNetworkNamespaceIsNotReachedFromHere) {
 // A server in a chroot with a /tmp of its own shares this network namespace:
 // it takes a number no server here has.
 TEST(OtherNamespaces, AServerWithATmpOfItsOwnTakesAnotherNumber) {
+  if (const auto missing = MissingProgram({"Xvfb"})) GTEST_SKIP() << *missing;
   const XvfbServer here(640, 480, 24);
   const ServerElsewhere there(CLONE_NEWNS);
   if (!there.problem.empty())
