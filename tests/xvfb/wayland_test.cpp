@@ -67,6 +67,8 @@ constexpr int kButtonY = 14, kCloseX = 18, kMaximizeX = 41, kMinimizeX = 64;
 // The output counts as still once the compositor has drawn nothing for this
 // long: its fades and the game's own frames come far closer together.
 constexpr auto kQuiet = 250ms;
+// How long a hand holds a mouse button down in a click.
+constexpr auto kButtonHeld = 100ms;
 // How long an input that reached its window has to show its effect.
 constexpr auto kEffectTimeout = 15s;
 
@@ -233,9 +235,12 @@ class Compositor {
     for (int step = 1; step <= kSteps; ++step)
       movePointer(fromX + (x - fromX) * step / kSteps, fromY + (y - fromY) * step / kSteps);
   }
+  // A click as a hand gives it, the button held for a moment: pressed and
+  // released at once, the two may meet a compositor's or Qt's handling of the
+  // press half way (a menu's grab), and the window's next click does nothing.
   void click(int x, int y) {
     movePointer(x, y);
-    Click(this->x(), output_.x + x, output_.y + y);
+    Click(this->x(), output_.x + x, output_.y + y, kButtonHeld);
   }
   std::pair<int, int> pointer() const { return pointer_; }
   // Out of every window's way; a busy mutter may draw it there late.
@@ -344,13 +349,21 @@ class ProtocolLog {
     read();
     return buttonPresses_;
   }
+  // Presses that reached the window in front while, as far as it knew, the
+  // button was still held down.
+  int pressesTakenForNone() {
+    read();
+    return pressesTakenForNone_;
+  }
   int pointerMovesInFront() {
     read();
     return pointerMoves_;
   }
   std::string lastPressAt() {
     read();
-    return lastPressAt_;
+    std::string text = lastPressAt_;
+    for (const auto& line : pointerLines_) text += "\n  " + line;
+    return text;
   }
 
   // The game's standard error without the protocol log.
@@ -397,6 +410,7 @@ class ProtocolLog {
       const int xdg = IdAfter(line, "xdg_surface"), surface = IdAfter(line, "wl_surface");
       surfaceOf_[xdg] = surface;
       windows_.push_back(surface);
+      held_.erase(surface);
     } else if (line.find("-> xdg_surface@") != std::string::npos &&
                line.find(".destroy()") != std::string::npos) {
       std::erase(windows_, surfaceOf_[IdAfter(line, "xdg_surface")]);
@@ -408,12 +422,20 @@ class ProtocolLog {
           inFront(keyboard_))
         ++keyPresses_[std::atoi(words[2].c_str())];
     } else if (line.find("] wl_pointer@") != std::string::npos) {
+      pointerLines_.push_back(line.substr(line.find("] ") + 2) + " front " +
+                              std::to_string(windows_.empty() ? 0 : windows_.back()));
+      if (pointerLines_.size() > 30) pointerLines_.erase(pointerLines_.begin());
       if (line.find(".enter(") != std::string::npos) pointer_ = IdAfter(line, "wl_surface");
       if (line.find(".leave(") != std::string::npos) pointer_ = 0;
       const auto words = Arguments(line);
-      if (line.find(".button(") != std::string::npos && words.size() == 4 && words[3] == "1" &&
-          inFront(pointer_))
-        ++buttonPresses_;
+      if (line.find(".button(") != std::string::npos && words.size() == 4) {
+        const bool pressed = words[3] == "1";
+        // Qt takes a press on a window whose last press was released over
+        // another (a menu that took the pointer) for no click.
+        if (pressed && inFront(pointer_))
+          ++(held_[pointer_] ? pressesTakenForNone_ : buttonPresses_);
+        held_[pointer_] = pressed;
+      }
       if ((line.find(".motion(") != std::string::npos ||
            line.find(".enter(") != std::string::npos) &&
           inFront(pointer_)) {
@@ -445,8 +467,10 @@ class ProtocolLog {
   std::vector<int> windows_;      // wl_surface ids, oldest first
   int keyboard_ = 0, pointer_ = 0;
   std::map<int, int> keyPresses_;
-  int buttonPresses_ = 0, pointerMoves_ = 0;
+  int buttonPresses_ = 0, pressesTakenForNone_ = 0, pointerMoves_ = 0;
+  std::map<int, bool> held_;  // by wl_surface: a press it saw not yet released over it
   std::string pointerAt_, lastPressAt_;
+  std::vector<std::string> pointerLines_;
 };
 
 // The knife as the game's cursor file draws it, enlarged pixel for pixel to
@@ -613,17 +637,21 @@ class Game {
   // stands now. A click that reached the window in front while the target
   // stood still has `kEffectTimeout` to show its effect, or fails; one that
   // reached no window of the game, or whose target has moved since (mutter
-  // moves a window it has just shown again once it is clicked), is given
-  // again, at most three times in all, and noted.
+  // moves a window it has just shown again once it is clicked), or that Qt
+  // took for none (the window's last press was released over a menu that
+  // had taken the pointer), is given again, at most three times in all, and
+  // noted.
   template <class Aim, class Standing, class Done>
   void clickUntil(const std::string& what, Aim aim, Standing standing, Done done) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       const auto [at, stood] = aim();
       const int before = protocol_.buttonPressesInFront();
+      const int takenForNone = protocol_.pressesTakenForNone();
       compositor_.click(at.first, at.second);
       if (PollUntil(1500ms, done)) return;
       const bool reached = protocol_.buttonPressesInFront() > before;
-      if (reached && standing() == stood) {
+      // A target that has gone is the click's effect beginning.
+      if (const auto now = standing(); reached && (!now || now == stood)) {
         if (PollUntil(kEffectTimeout, done)) return;
         throw std::runtime_error(what +
                                  ": the click reached the window standing still and did "
@@ -633,7 +661,10 @@ class Game {
                                  ", the game saw it at " + protocol_.lastPressAt());
       }
       NoteRetry(what + ": clicked again, as the click " +
-                (reached ? "reached a window that moved" : "reached no window of the game"));
+                (reached ? "reached a window that moved"
+                 : protocol_.pressesTakenForNone() > takenForNone
+                     ? "reached a window whose last press was released over a menu"
+                     : "reached no window of the game"));
     }
     throw std::runtime_error(what + ": no click of three reached the window standing still");
   }
@@ -710,10 +741,15 @@ class Game {
     throw std::runtime_error("the main window kept moving");
   }
 
-  // What is new on the screen since `before`, right of `fromX`, once the
-  // compositor stands still.
+  // What is new on the screen since `before`, right of `fromX`, the same on
+  // two still screens in a row: a busy compositor may pause in the middle of
+  // fading a menu in.
   std::optional<Rect> newArea(const Picture& before, int fromX = 0) {
-    const Picture now = compositor_.stillScreen();
+    const auto area = newAreaIn(compositor_.stillScreen(), before, fromX);
+    if (!area || newAreaIn(compositor_.stillScreen(), before, fromX) != area) return std::nullopt;
+    return area;
+  }
+  std::optional<Rect> newAreaIn(const Picture& now, const Picture& before, int fromX) const {
     int left = now.width, top = now.height, right = -1, bottom = -1;
     for (int y = client_.y; y < now.height; ++y) {
       for (int col = fromX; col < now.width; ++col) {

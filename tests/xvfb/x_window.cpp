@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,9 +216,13 @@ void MovePointer(Display* display, int x, int y) {
   XSync(display, False);
 }
 
-void Click(Display* display, int x, int y) {
+void Click(Display* display, int x, int y, std::chrono::milliseconds hold) {
   MovePointer(display, x, y);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  if (hold.count() > 0) {
+    XSync(display, False);
+    std::this_thread::sleep_for(hold);
+  }
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
 }

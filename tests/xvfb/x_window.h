@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +45,11 @@ bool HasFocus(Display* display, Window window);
 void PressKey(Display* display, KeySym key);
 
 // Moves the pointer, and clicks the left button, through XTest, in screen
-// pixels.
+// pixels. The button is held down for `hold`, as a hand holds it, or
+// released at once.
 void MovePointer(Display* display, int x, int y);
-void Click(Display* display, int x, int y);
+void Click(Display* display, int x, int y,
+           std::chrono::milliseconds hold = std::chrono::milliseconds(0));
 
 // True when the window has asked to be closed by WM_DELETE_WINDOW.
 bool AcceptsDeleteWindow(Display* display, Window window);
