@@ -8,7 +8,7 @@ PREFIX ?= $(HOME)/.local
 CTEST_ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-setup build deps bench test-sanitize fuzz install uninstall deb format lint
+.PHONY: run test test-setup build deps bench test-sanitize fuzz install uninstall deb dist format lint
 
 deps:
 	@scripts/install-deps
@@ -60,6 +60,10 @@ install: build
 # The Debian package, in this folder: tessavond_<version>_<arch>.deb.
 deb: deps
 	@scripts/deb
+
+# The source tarball of the last commit, in this folder: tessavond-<version>.tar.gz.
+dist:
+	@scripts/dist
 
 uninstall:
 	@PREFIX="$(PREFIX)" scripts/uninstall

@@ -2,7 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -18,10 +22,16 @@ constexpr const char* kUsage =
     "                         wayland (Debian's qt6-wayland) or offscreen; by default\n"
     "                         QT_QPA_PLATFORM, else the desktop's own\n"
     "  -display DISPLAY       the X display to open instead of DISPLAY\n"
-    "\n"
+    "\n";
+constexpr const char* kScoresBesideTheProgram =
     "The best scores live in SCORE.TXT beside the program where the player may\n"
     "write it, otherwise in $XDG_DATA_HOME/tessavond/SCORE.TXT\n"
     "(~/.local/share/tessavond/SCORE.TXT where XDG_DATA_HOME is not set).\n";
+// A system's install keeps them in the player's folder alone (main.cpp).
+constexpr const char* kScoresInThePlayersFolder =
+    "The best scores live in $XDG_DATA_HOME/tessavond/SCORE.TXT\n"
+    "(~/.local/share/tessavond/SCORE.TXT where XDG_DATA_HOME is not set).\n";
+constexpr bool kSystemInstall = !std::string_view(TESSAVOND_DATA_FOLDER).empty();
 
 // What Qt's applications read from the command line, with and without a
 // value; Qt takes them with one dash or two.
@@ -31,6 +41,16 @@ const QStringList kQtOptionsWithValue = {
     "style",    "stylesheet",         "name",          "title",        "qmljsdebugger",
     "dialogs",  "fontengine"};
 const QStringList kQtFlags = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+// An answer that could not be written (standard output a full disk, a
+// closed pipe) is a failure, told in one line.
+int Answer(const std::string& text, const char* what) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "tessavond: the %s could not be written: %s\n", what,
+               std::strerror(errno != 0 ? errno : EIO));
+  return 1;
+}
 
 }  // namespace
 
@@ -55,12 +75,10 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     return 2;
   }
   if (parser.isSet(help)) {
-    std::fputs(kUsage, stdout);
-    return 0;
+    return Answer(std::string(kUsage) +
+                      (kSystemInstall ? kScoresInThePlayersFolder : kScoresBesideTheProgram),
+                  "help");
   }
-  if (parser.isSet(version)) {
-    std::fputs("Vorzen!!Tessavond " TESSAVOND_VERSION "\n", stdout);
-    return 0;
-  }
+  if (parser.isSet(version)) return Answer("Vorzen!!Tessavond " TESSAVOND_VERSION "\n", "version");
   return std::nullopt;
 }

@@ -222,9 +222,9 @@ void CloseHelp(game::Form1& form) {
 }
 
 // From the command to the help window's first frame.
-void OpenHelp(benchmark::State& state, std::size_t size) {
+void OpenHelpFile(benchmark::State& state, const std::string& bytes) {
   game::Form1& form = *harness->form;
-  WriteHelpFile(HelpTextOfSize(size));
+  WriteHelpFile(bytes);
   for (auto _ : state) {
     form.mnuHelpDocument_Click();
     QCoreApplication::sendPostedEvents();
@@ -234,6 +234,10 @@ void OpenHelp(benchmark::State& state, std::size_t size) {
     state.ResumeTiming();
   }
   WriteHelpFile(HelpTextOfSize(0));
+}
+
+void OpenHelp(benchmark::State& state, std::size_t size) {
+  OpenHelpFile(state, HelpTextOfSize(size));
 }
 
 struct Figure {
@@ -247,6 +251,10 @@ void OpenSmallHelp(benchmark::State& state) { OpenHelp(state, mebibyte); }
 void OpenEightMiBHelp(benchmark::State& state) { OpenHelp(state, 8 * mebibyte); }
 void OpenLargeHelp(benchmark::State& state) { OpenHelp(state, 10 * mebibyte); }
 void OpenHugeHelp(benchmark::State& state) { OpenHelp(state, 64 * mebibyte); }
+// A help file of one line as long as the window shows.
+void OpenOneLineHelp(benchmark::State& state) {
+  OpenHelpFile(state, std::string(8 * mebibyte - 2, 'x') + "\r\n");
+}
 
 constexpr const char* pressFirstCut = "press at the 1st cut + its repaint";
 constexpr const char* pressHundredthCut = "press at the 100th cut + its repaint";
@@ -266,6 +274,7 @@ const Figure figures[] = {
     {helpEightMiB, OpenEightMiBHelp, "", 0},
     {"help window opened, 10 MiB file", OpenLargeHelp, "< 300 ms", 300},
     {helpHugeMiB, OpenHugeHelp, "< 1 s", 1000},
+    {"help window opened, one line of 8 MiB", OpenOneLineHelp, "< 1 s", 1000},
 };
 
 // Keeps the median of each benchmark's repetitions, in milliseconds.

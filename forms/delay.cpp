@@ -24,6 +24,11 @@ void Delay::start() {
   if (!Timer::manualClock()) clock_->timer.start();
 }
 
+void Delay::stop() {
+  pending_ = false;
+  clock_->timer.stop();
+}
+
 void Delay::elapse() {
   if (!pending_) return;
   pending_ = false;

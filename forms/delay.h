@@ -18,6 +18,8 @@ class Delay {
   Delay& operator=(const Delay&) = delete;
 
   void start();
+  // Calls it off, if it is pending.
+  void stop();
   bool pending() const { return pending_; }
   // The wait is over: runs the action now if it is pending.
   void elapse();

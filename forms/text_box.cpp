@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <string>
 #include <string_view>
 
 #include "forms/form.h"
@@ -12,8 +13,41 @@
 namespace forms {
 
 namespace {
-// Lines the box takes in one go; a long text goes in piece by piece.
+
+// What the box takes in one go; a long text goes in piece by piece.
 constexpr int kLinesAtOnce = 2000;
+constexpr std::size_t kBytesAtOnce = 256 << 10;
+// A line is laid out whole, all its glyphs, before any of it shows: a
+// longer one is shown in parts of this many bytes, one under the other.
+constexpr std::size_t kLongestShownLine = 4096;
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Where the first part of a long line ends: no character is cut in two
+// (unless the bytes are no UTF-8 at all).
+std::size_t PartEnd(std::string_view line) {
+  std::size_t end = kLongestShownLine;
+  while (end > 0 && IsContinuationByte(line[end])) --end;
+  return end > 0 ? end : kLongestShownLine;
+}
+
+// The next lines of `rest` as the box shows them, taken off it. A piece
+// ends after a LF, so it never parts the CR LF that the cursor takes as one
+// line break; a part of a long line ends with a LF of its own.
+std::string NextPiece(std::string_view& rest) {
+  std::string piece;
+  for (int line = 0; line < kLinesAtOnce && piece.size() < kBytesAtOnce && !rest.empty(); ++line) {
+    const std::size_t lineEnd = rest.find('\n');
+    std::size_t take = lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1;
+    const bool tooLong = take > kLongestShownLine + 1;
+    if (tooLong) take = PartEnd(rest);
+    piece += rest.substr(0, take);
+    if (tooLong) piece += '\n';
+    rest.remove_prefix(take);
+  }
+  return piece;
+}
+
 }  // namespace
 
 // The box lays out every line it holds, which takes a while for a long
@@ -26,18 +60,9 @@ struct TextBox::Widgets {
 
   void placeMore() {
     if (rest.empty()) return;
-    std::size_t end = 0;
-    for (int line = 0; line < kLinesAtOnce && end != std::string_view::npos; ++line) {
-      end = rest.find('\n', end);
-      if (end != std::string_view::npos) ++end;
-    }
-    const std::string_view piece = rest.substr(0, end);
-    rest.remove_prefix(piece.size());
-    // A piece ends after a LF, so it never parts the CR LF that the cursor
-    // takes as one line break.
     QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(ToQString(piece));
+    cursor.insertText(ToQString(NextPiece(rest)));
     if (!rest.empty()) QTimer::singleShot(0, edit, [this] { placeMore(); });
   }
 };

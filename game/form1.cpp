@@ -82,7 +82,7 @@ Form1::Form1(std::unique_ptr<sound::CuePlayer> cuePlayer) : cuePlayer_(std::move
   wireEvents();
 }
 
-Form1::~Form1() { savePendingScore(); }
+Form1::~Form1() { keepScoresAtTheEnd(); }
 
 void Form1::layOutWindow() {
   Me.setBorderStyle(forms::FormBorder::FixedSingle);
@@ -104,7 +104,6 @@ void Form1::layOutWindow() {
 void Form1::layOutBoard() {
   Main.setBox({24, 112, 273, 89});
   Main.setBackColor(Color::Rgb(192, 192, 255));
-  Main.setAccessibleName("まな板");
   SetLine(StartLine, 32, 0, 32, 88, Color::System(SystemColor::WindowBackground), 3);
   SetLine(GoalLine, 224, 0, 224, 88, kRed, 7);
   layOutShapes();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "forms/control_array.h"
@@ -19,6 +17,7 @@
 #include "game/game_state.h"
 #include "rules/score_file.h"
 #include "scores/high_score_file.h"
+#include "scores/score_saver.h"
 #include "sound/cue_player.h"
 
 namespace ui {
@@ -76,8 +75,8 @@ class Form1 : public GameData {
   void SaveScore();
   void LoadScore();
   void RefreshScore();
-  // The save that waits for another copy to let go of the folder's lock.
-  forms::Delay& scoreSaveRetry() { return scoreSaveRetry_; }
+  // The try again of a save that did not succeed.
+  forms::Delay& scoreSaveRetry() { return scoreSaver_.retry(); }
 
   // Event handlers.
   void Form_Load();
@@ -103,9 +102,9 @@ class Form1 : public GameData {
   void layOutShapes();
   void layOutMenus();
   void wireEvents();
-  std::optional<std::string> saveScore(std::chrono::milliseconds wait);
+  void scoreSaveTold(const scores::SaveResult& result, bool asked);
   void reportSaveFailure(const std::string& failure);
-  void savePendingScore();
+  void keepScoresAtTheEnd();
 
   std::unique_ptr<sound::CuePlayer> cuePlayer_;
 
@@ -119,9 +118,11 @@ class Form1 : public GameData {
   // The cause of the last failed save as told to the player; empty after a
   // save that worked.
   std::string reportedSaveFailure_;
-  // While another copy holds the folder's lock a record waits in memory and
-  // the save is tried again shortly; the game runs on meanwhile.
-  forms::Delay scoreSaveRetry_{std::chrono::milliseconds(200), [this] { SaveScore(); }};
+  // A record that could not be saved waits in memory, and beside the file,
+  // while the save is tried again; the game runs on meanwhile.
+  scores::ScoreSaver scoreSaver_{
+      scoreFile_, HiScore,
+      [this](const scores::SaveResult& result, bool asked) { scoreSaveTold(result, asked); }};
 };
 
 }  // namespace game

@@ -5,10 +5,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <optional>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "forms/message_box.h"
+#include "forms/observer.h"
+#include "forms/program.h"
 #include "game/form1.h"
 #include "platform/file_io.h"
 #include "rules/hiscore_list.h"
@@ -17,9 +20,28 @@ namespace game {
 
 namespace {
 
-// At the end of the program nothing is left to freeze: the other copy is
-// given this long to finish its save.
-constexpr std::chrono::seconds kWaitAtTheEnd{5};
+namespace fs = std::filesystem;
+
+// At the end of the program nothing is left to freeze: another copy stalled
+// in its save is given this long to let go of the folder's lock.
+constexpr std::chrono::seconds kWaitAtTheEnd{2};
+
+// Said in the title while a best is not yet in the file.
+constexpr std::string_view kUnsavedMark = "（ハイスコア未保存）";
+
+// One line of standard error: the file's messages are made for a box.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  std::erase(text, '\n');
+  return text;
+}
+
+// The folder as the player knows it, not as the game holds it open.
+std::string Shown(const fs::path& file) {
+  std::error_code error;
+  const fs::path real = fs::canonical(file.parent_path(), error);
+  return ((error ? file.parent_path() : real) / file.filename()).string();
+}
 
 }  // namespace
 
@@ -42,31 +64,20 @@ void Form1::LoadScore() {
 // this one last looked.
 void Form1::RefreshScore() { scoreFile_.refresh(HiScore); }
 
-void Form1::SaveScore() {
-  if (const std::optional<std::string> failure = saveScore(std::chrono::milliseconds(0))) {
-    reportSaveFailure(*failure);
+void Form1::SaveScore() { scoreSaver_.save(scores::SaveKind::Bests); }
+
+// While another copy holds the folder's lock the record waits without a
+// word, as it is saved the moment that copy lets go; a try again fails
+// without a word, as its cause was told when the record was made. The title
+// says a best is still unsaved.
+void Form1::scoreSaveTold(const scores::SaveResult& result, bool asked) {
+  if (result.outcome == scores::SaveOutcome::Saved) {
+    forms::CurrentObserver().fileSaved(scoreFile_.path(), result.written);
+    reportedSaveFailure_.clear();
   }
-}
-
-// A record still waiting for another copy's lock when the program ends: no
-// window is left to say what became of it, standard error says it.
-void Form1::savePendingScore() {
-  if (!scoreSaveRetry_.pending()) return;
-  const std::optional<std::string> failure = saveScore(kWaitAtTheEnd);
-  if (failure && failure->empty()) return;
-  std::string line = "tessavond: the best scores were not saved: ";
-  line += failure ? *failure : "another copy of the game kept their folder locked";
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::erase(line, '\n');
-  std::fputs((line + "\n").c_str(), stderr);
-}
-
-// While another copy holds the folder's lock the save is tried again shortly
-// (nothing, then). The failure's text, empty when saved.
-std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
-  std::optional<std::string> failure = scoreFile_.save(HiScore, wait);
-  if (!failure) scoreSaveRetry_.start();
-  return failure;
+  const bool unsaved = scoreSaver_.unsaved();
+  Me.setCaption(forms::AppTitle() + (unsaved ? std::string(kUnsavedMark) : std::string()));
+  if (asked && result.outcome == scores::SaveOutcome::Failed) reportSaveFailure(result.failure);
 }
 
 // Each cause is told once, not again at every record; the reset command
@@ -74,8 +85,24 @@ std::optional<std::string> Form1::saveScore(std::chrono::milliseconds wait) {
 void Form1::reportSaveFailure(const std::string& failure) {
   if (failure == reportedSaveFailure_) return;
   reportedSaveFailure_ = failure;
-  if (failure.empty()) return;
   forms::MsgBox("ハイスコアを保存できませんでした。\r\n" + failure, forms::MsgBoxStyle::OkWarning);
+}
+
+// A record still unsaved when the program ends has no window left to tell
+// of it: standard error says it, and where it is kept until the next start
+// of any copy takes it into the file.
+void Form1::keepScoresAtTheEnd() {
+  const scores::SaveResult last = scoreSaver_.finish(kWaitAtTheEnd);
+  if (last.outcome == scores::SaveOutcome::Saved) return;
+  const std::string cause = last.outcome == scores::SaveOutcome::FolderLocked
+                                ? "another copy of the game kept their folder locked"
+                                : OneLine(last.failure);
+  const fs::path kept = scoreFile_.keptBeside();
+  const std::string line = kept.empty() ? "tessavond: the best scores were not saved: " + cause
+                                        : "tessavond: the best scores could not be saved (" +
+                                              cause + "); they are kept in " + Shown(kept) +
+                                              " until the game starts again";
+  std::fputs((line + "\n").c_str(), stderr);
 }
 
 void Form1::mnuHiscoreShow_Click() {
@@ -88,16 +115,15 @@ void Form1::mnuHiscoreShow_Click() {
   SoundPlay("kuru");
 }
 
-// Taken from the file first, so that the zeros replace every best there is,
-// whichever copy saved it.
+// The zeros replace every best there is, whichever copy saved it: saved as
+// a reset, which takes in nothing another copy saved or kept.
 void Form1::mnuHiscoreDelete_Click() {
   const auto answer = forms::MsgBox("ハイスコアを初期化します。\r\nよろしいですか？",
                                     forms::MsgBoxStyle::YesNoQuestion);
   if (answer != forms::MsgBoxResult::Yes) return;
-  RefreshScore();
   HiScore = {0, 0, 0};
   reportedSaveFailure_.clear();
-  SaveScore();
+  scoreSaver_.save(scores::SaveKind::Reset);
 }
 
 }  // namespace game

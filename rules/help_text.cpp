@@ -2,11 +2,10 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "rules/utf8.h"
 
@@ -31,107 +30,35 @@ std::string AsciiOnly(std::string_view bytes) {
   return text;
 }
 
-struct Cp932Character {
-  std::array<char, 4> utf8{};
-  std::uint8_t size = 0;  // 0: these bytes are no character
-};
-
-class Cp932Converter {
- public:
-  Cp932Converter() : converter_(iconv_open("UTF-8", "CP932")) {}
-  ~Cp932Converter() {
-    if (available()) iconv_close(converter_);
-  }
-  Cp932Converter(const Cp932Converter&) = delete;
-  Cp932Converter& operator=(const Cp932Converter&) = delete;
-
-  bool available() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
-
-  // What `bytes` are: one character, the start of one that needs more bytes, or neither.
-  enum class Reading { OneCharacter, StartOfOne, Nothing };
-  Reading read(std::string_view bytes, Cp932Character& character) {
-    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* out = character.utf8.data();
-    std::size_t outLeft = character.utf8.size();
-    if (iconv(converter_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-      return errno == EINVAL ? Reading::StartOfOne : Reading::Nothing;
-    }
-    if (inLeft != 0 || out == character.utf8.data()) return Reading::Nothing;
-    character.size = static_cast<std::uint8_t>(out - character.utf8.data());
-    return Reading::OneCharacter;
-  }
-
- private:
-  iconv_t converter_;
-};
-
-// What iconv makes of every byte and of every pair that starts with a lead byte, asked once:
-// iconv costs several times more per character than a look-up, and CP932 (no shift states, at
-// most two bytes a character) reads each character without regard to those around it.
-struct Cp932Table {
-  std::array<Cp932Character, 256> single{};
-  std::array<int, 256> pairsFrom{};  // where a lead byte's 256 pairs begin in `pairs`; -1: no lead
-  std::vector<Cp932Character> pairs;
-
-  static std::optional<Cp932Table> asked() {
-    Cp932Converter converter;
-    if (!converter.available()) return std::nullopt;
-    Cp932Table table;
-    for (int first = 0; first < 256; ++first) {
-      const char one[] = {static_cast<char>(first)};
-      table.pairsFrom[first] = -1;
-      if (converter.read({one, 1}, table.single[first]) != Cp932Converter::Reading::StartOfOne) {
-        continue;
-      }
-      table.pairsFrom[first] = static_cast<int>(table.pairs.size());
-      for (int second = 0; second < 256; ++second) {
-        const char two[] = {static_cast<char>(first), static_cast<char>(second)};
-        converter.read({two, 2}, table.pairs.emplace_back());
-      }
-    }
-    return table;
-  }
-};
-
+// A byte that starts no character of CP932 (a stray or unmapped lead, a
+// lone lead at the end) becomes U+FFFD, and decoding goes on after it.
 // Nothing without a CP932 converter in the C library.
-const Cp932Table* TheCp932Table() {
-  static const std::optional<Cp932Table> table = Cp932Table::asked();
-  return table ? &*table : nullptr;
-}
-
-// A byte that starts no character of CP932 (a stray or unmapped lead, a lone
-// lead at the end) becomes U+FFFD, and decoding goes on after it.
-std::string DecodeCp932(std::string_view bytes, const Cp932Table& table) {
-  static constexpr Cp932Character kReplacement{{'\xEF', '\xBF', '\xBD'}, 3};  // U+FFFD
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 2);
-  // Appending each character to the text on its own would cost more than looking it up.
-  std::array<char, 16384> buffer;
-  char* out = buffer.data();
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (buffer.data() + buffer.size() - out < 4) {
-      text.append(buffer.data(), out);
-      out = buffer.data();
+std::optional<std::string> DecodeCp932(std::string_view bytes) {
+  const iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  // Two bytes of a Japanese character make three of UTF-8.
+  std::string text(bytes.size() + bytes.size() / 2 + kReplacementCharacter.size(), '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  std::size_t written = 0;
+  while (inLeft > 0) {
+    char* out = text.data() + written;
+    std::size_t outLeft = text.size() - written;
+    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    const int error = errno;
+    written = static_cast<std::size_t>(out - text.data());
+    if (converted != static_cast<std::size_t>(-1)) break;
+    if (error == E2BIG || outLeft < kReplacementCharacter.size()) {
+      text.resize(text.size() + text.size() / 2);
+      continue;
     }
-    const auto first = static_cast<std::uint8_t>(bytes[at]);
-    const Cp932Character* character = &table.single[first];
-    std::size_t taken = 1;
-    if (table.pairsFrom[first] >= 0 && at + 1 < bytes.size()) {
-      character = &table.pairs[static_cast<std::size_t>(table.pairsFrom[first]) +
-                               static_cast<std::uint8_t>(bytes[at + 1])];
-      taken = 2;
-    }
-    if (character->size == 0) {
-      character = &kReplacement;
-      taken = 1;
-    }
-    std::memcpy(out, character->utf8.data(), character->utf8.size());
-    out += character->size;
-    at += taken;
+    text.replace(written, kReplacementCharacter.size(), kReplacementCharacter);
+    written += kReplacementCharacter.size();
+    ++in;
+    --inLeft;
   }
-  text.append(buffer.data(), out);
+  iconv_close(converter);
+  text.resize(written);
   return text;
 }
 
@@ -166,8 +93,8 @@ std::string DecodeHelpText(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     return std::string(bytes);
   }
-  const Cp932Table* table = TheCp932Table();
-  return table ? DecodeCp932(bytes, *table) : AsciiOnly(bytes);
+  std::optional<std::string> text = DecodeCp932(bytes);
+  return text ? *std::move(text) : AsciiOnly(bytes);
 }
 
 // Decoding keeps every CR and LF as it is and makes no new ones (no CP932 trail byte and no UTF-8

@@ -90,6 +90,12 @@ HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& know
   return merged;
 }
 
+HiScoreTable HigherOfEach(const HiScoreTable& one, const HiScoreTable& other) {
+  HiScoreTable higher{};
+  for (std::size_t i = 0; i < higher.size(); ++i) higher[i] = std::max(one[i], other[i]);
+  return higher;
+}
+
 std::string WriteScoreFile(const HiScoreTable& values) {
   std::string text;
   for (const std::int16_t value : values) AppendLine(text, value);

@@ -39,6 +39,10 @@ ScoreFileContent ReadScoreFile(std::string_view bytes);
 HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& known,
                               const HiScoreTable& stored);
 
+// The higher of each best: what a copy could not save, taken in with no
+// knowledge of what the file held when it tried.
+HiScoreTable HigherOfEach(const HiScoreTable& one, const HiScoreTable& other);
+
 // Exactly three lines: sign or space, digits, one trailing space, CR LF.
 std::string WriteScoreFile(const HiScoreTable& values);
 

@@ -29,8 +29,10 @@ class frmHelpDoc {
   forms::Form& mainWindow_;
 };
 
-// No help file is this long; a longer one is shown up to here.
-inline constexpr std::size_t kLargestHelpFile = std::size_t{64} << 20;
+// No help file is this long (the one shipped is 3 KiB); a longer one is
+// shown up to here. A box of this much text holds some 80 MiB, with a line
+// of its own for every 31 bytes.
+inline constexpr std::size_t kLargestHelpFile = std::size_t{8} << 20;
 
 // The box's text for what reading the help file gave: every line read, each
 // followed by CR LF; after a failure "ERROR!!", CR LF and the failure's

@@ -15,6 +15,7 @@
 
 #include "forms/message_box.h"
 #include "forms/program.h"
+#include "forms/timer.h"
 #include "game/form1.h"
 #include "tests/crash/score_tables.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Each save is waited for, so that the one announced is the one running.
+  forms::Timer::useManualClock(true);
   forms::SetProgramDirectory(argv[1]);
   forms::SetMsgBoxResponder(
       [](const std::string& prompt, forms::MsgBoxStyle) -> forms::MsgBoxResult {

@@ -564,3 +564,172 @@ TEST(Faults, AProgramFolderRenamedOrDeletedMeanwhileIsStillTheOneUsed) {
   EXPECT_FALSE(fs::exists(renamed));
   EXPECT_FALSE(fs::exists(started));
 }
+
+namespace {
+
+std::string TitleOf(const LoadedMainWindow& main) {
+  return main.form->Me.window()->windowTitle().toStdString();
+}
+
+const std::string kTitle = "Vorzen!!Tessavond";
+const std::string kUnsavedTitle = "Vorzen!!Tessavond（ハイスコア未保存）";
+
+// Once the save can be made, the record lands: on the try again, at the
+// next save (here the next record, on the daikon), or when the window closes.
+struct LaterSave {
+  const char* what;
+  std::function<void(LoadedMainWindow&)> make;
+  HiScoreTable saved;
+};
+
+void PrintTo(const LaterSave& way, std::ostream* out) { *out << way.what; }
+
+const LaterSave kLaterSaves[] = {
+    {"on the timer", [](LoadedMainWindow& main) { main.form->scoreSaveRetry().elapse(); },
+     kNewBestTable},
+    {"at the next save",
+     [](LoadedMainWindow& main) {
+       main.form->mnuObjectSelect_Click(1);
+       main.form->mnuGameStart_Click();
+       for (int i = 0; i < 4 + 10; ++i) main.form->Timer1.tick();
+       main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
+       main.form->Main_MouseMove(0, 0, 240, 40);
+       for (int i = 0; i < 3; ++i) main.form->Timer1.tick();
+     },
+     {198, 198, 7}},
+    {"at the close", [](LoadedMainWindow& main) { main.form.reset(); }, kNewBestTable},
+};
+
+class ARecordThatCouldNotBeSaved : public ::testing::TestWithParam<LaterSave> {};
+
+}  // namespace
+
+// The disk full at the record: the save fails, the record is kept in memory,
+// the title says so and the save is tried again. Once space is free again,
+// the record is saved and the title is as before.
+TEST_P(ARecordThatCouldNotBeSaved, IsSavedOnceTheDiskHasSpaceAgain) {
+  if (const std::string refused = PrivateMount::Unavailable(); !refused.empty())
+    GTEST_SKIP() << refused;
+  fs::path dir;
+  std::string failure;
+  UnwritableProgramDirectory window([&](const fs::path& folder) -> std::function<void()> {
+    dir = folder;
+    auto mount =
+        std::make_shared<PrivateMount>(PrivateMount::SmallDisk(folder, std::size_t{64} << 10));
+    failure = mount->failure();
+    if (failure.empty()) {
+      CopyShippedData(folder);
+      WriteFile(folder / "SCORE.TXT", kOldScores);
+      FillUp(folder);
+    }
+    return [mount]() mutable { mount.reset(); };
+  });
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  LoadedMainWindow& main = window.main;
+  PlayToTheResult(*main.form);
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].prompt, kSaveFailed + "ディスクの空き容量が足りません。");
+  EXPECT_EQ(TitleOf(main), kUnsavedTitle);
+  EXPECT_TRUE(main.form->scoreSaveRetry().pending());
+  main.form->scoreSaveRetry().elapse();
+  EXPECT_EQ(ReadFile(dir / "SCORE.TXT"), kOldScores) << "still no room";
+  for (int i = 0; i < 6; ++i) main.form->Timer1.tick();
+
+  fs::remove(dir / "filler");
+  GetParam().make(main);
+  EXPECT_EQ(rules::ReadScoreFile(ReadFile(dir / "SCORE.TXT")).values, GetParam().saved);
+  if (main.form) {
+    EXPECT_EQ(TitleOf(main), kTitle);
+    EXPECT_FALSE(main.form->scoreSaveRetry().pending());
+    EXPECT_EQ(main.boxes.size(), 1u) << "the cause was told once";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ARecordThatCouldNotBeSaved, ::testing::ValuesIn(kLaterSaves));
+
+// The score file briefly something else at the record: the save fails,
+// saying why, and the record waits in memory and beside the file; once the
+// file is back, the try again saves the record with the bests it holds.
+TEST(Faults, AScoreFileBrieflyOfAnotherKindTakesTheWaitingRecordOnceItIsBack) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); },
+       "ファイルではなくフォルダーです。"},
+      {"a pipe", MakeFifo, "ファイルではなく名前付きパイプです。"},
+      {"a link loop", MakeLinkLoop, "シンボリックリンクが循環しています。"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    LoadedMainWindow main([](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", kOldScores); });
+    const fs::path file = main.directory() / "SCORE.TXT";
+    const fs::path away = main.directory() / "away";
+    fs::rename(file, away);
+    test.make(file);
+    PlayToTheResult(*main.form);
+    ASSERT_EQ(main.boxes.size(), 1u);
+    EXPECT_EQ(main.boxes[0].prompt,
+              kSaveFailed + "読み込めないファイルは上書きしません。\r\n" + test.cause);
+    EXPECT_EQ(main.form->HiScore, kNewBestTable);
+    EXPECT_EQ(TitleOf(main), kUnsavedTitle);
+    main.form->scoreSaveRetry().elapse();
+    EXPECT_TRUE(main.form->scoreSaveRetry().pending()) << "given up";
+
+    fs::remove(file);
+    WriteFile(away, " 5 \r\n 6 \r\n 300 \r\n");  // another copy's record meanwhile
+    fs::rename(away, file);
+    main.form->scoreSaveRetry().elapse();
+    EXPECT_EQ(ReadFile(file), " 198 \r\n 6 \r\n 300 \r\n");
+    EXPECT_EQ(main.form->HiScore, (HiScoreTable{198, 6, 300}));
+    EXPECT_EQ(TitleOf(main), kTitle);
+    EXPECT_EQ(NamesIn(main.directory()).count("SCORE.TXT"), 1u);
+    for (const fs::path& name : NamesIn(main.directory()))
+      EXPECT_EQ(name.string().find("unsaved"), std::string::npos) << name << " left beside";
+  }
+}
+
+// A file that is not a whole table when it is read again before a score is
+// compared (emptied, cut to its first line, a 2 GiB sparse file of zeros) is
+// no news: the bests held stay, a score below them is no record, and the
+// next record's save writes the other bests with it.
+TEST(Faults, AScoreFileDamagedWhileTheGameRunsLowersNoBest) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> damage;
+  };
+  const Case cases[] = {
+      {"emptied", [](const fs::path& f) { WriteFile(f, ""); }},
+      {"cut to its first line", [](const fs::path& f) { fs::resize_file(f, 7); }},
+      {"a 2 GiB sparse file",
+       [](const fs::path& f) {
+         fs::resize_file(f, 0);
+         fs::resize_file(f, std::uintmax_t{2} << 30);
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    LoadedMainWindow main(
+        [](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", " 150 \r\n 600 \r\n 700 \r\n"); });
+    const fs::path file = main.directory() / "SCORE.TXT";
+    test.damage(file);
+    PlayToTheResult(*main.form);
+    EXPECT_EQ(main.form->Label1.Caption(), "Score= 198 | Hiscore!!");
+    EXPECT_EQ(ReadFile(file), " 198 \r\n 600 \r\n 700 \r\n");
+    for (int i = 0; i < 6; ++i) main.form->Timer1.tick();
+
+    test.damage(file);
+    main.form->mnuGameStart_Click();
+    for (int i = 0; i < 4 + 20; ++i) main.form->Timer1.tick();
+    main.form->Main_MouseDown(forms::LeftButton, 0, 36, 40);
+    main.form->Main_MouseMove(0, 0, 201, 40);
+    for (int i = 0; i < 3; ++i) main.form->Timer1.tick();
+    ASSERT_LT(main.form->Score, 198);
+    EXPECT_EQ(main.form->Label1.Caption().find("Hiscore!!"), std::string::npos)
+        << main.form->Label1.Caption();
+    EXPECT_EQ(main.form->HiScore, (HiScoreTable{198, 600, 700}));
+    EXPECT_TRUE(main.boxes.empty());
+  }
+}

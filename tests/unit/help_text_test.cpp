@@ -24,6 +24,10 @@ TEST(HelpText, BoxTextHasEveryLineDecodedAndEndedByCrLf) {
       {"CP932, with 5C as a trail byte", "\x93\xFA\x96\x7B\r\n\x95\x5C\x83\x5C\r\n",
        "日本\r\n表ソ\r\n"},
       {"CP932 half-width katakana", "\xB1\xB2\r", "ｱｲ\r\n"},
+      // Shift_JIS has no ①, and reads the others as a wave dash, a minus
+      // sign, a yen sign and an overline.
+      {"CP932 where Shift_JIS differs", "\x87\x40\x81\x60\x81\x7C\\~\r\n",
+       "\u2460\uFF5E\uFF0D\\~\r\n"},
       {"UTF-8", "日本\r\nabc", "日本\r\nabc\r\n"},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF日本\r\n", "日本\r\n"},
       {"a byte-order mark further on stays", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF\r\n"},

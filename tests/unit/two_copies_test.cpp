@@ -6,11 +6,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rules/score_file.h"
 #include "tests/unit/test_support.h"
@@ -43,6 +45,15 @@ class TwoCopies : public ::testing::Test {
  protected:
   HiScoreTable onFile() const {
     return rules::ReadScoreFile(ReadFile(a_.directory() / "SCORE.TXT")).values;
+  }
+  // What copies could not save, kept beside the file.
+  std::vector<fs::path> keptBeside() const {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(a_.directory())) {
+      if (entry.path().filename().string().starts_with("SCORE.TXT.unsaved-"))
+        kept.push_back(entry.path());
+    }
+    return kept;
   }
 
   LoadedMainWindow a_;
@@ -136,6 +147,56 @@ TEST_F(TwoCopies, ARecordStillWaitingAtTheEndIsSavedOnceTheOtherLetsGo) {
   ending.reset();
   letGo.join();
   EXPECT_EQ(onFile(), (HiScoreTable{0, 0, best}));
+}
+
+// Held past the end, the lock keeps the record out of the file: it is kept
+// beside it, in the file's own form, and standard error says where. The
+// next save of any copy, once the lock is free, takes it in.
+TEST_F(TwoCopies, ARecordStillWaitingPastTheEndIsKeptBesideUntilAnotherCopySaves) {
+  std::vector<std::string> cues;
+  auto ending = std::make_unique<game::Form1>(std::make_unique<CueRecorder>(cues));
+  ending->Form_Load();
+  const int stalled = open(a_.directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(stalled, LOCK_EX), 0);
+  const std::int16_t best = Play(*ending, 2, 10).score;
+  testing::internal::CaptureStderr();
+  ending.reset();
+  const std::string said = testing::internal::GetCapturedStderr();
+  close(stalled);
+
+  EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 0})) << "replaced without the lock";
+  const std::vector<fs::path> kept = keptBeside();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadFile(kept[0]), rules::WriteScoreFile({0, 0, best}));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(kept[0].filename().string()), std::string::npos) << said;
+
+  const Result first = Play(*a_.form, 0, 10);
+  ASSERT_TRUE(first.shownAsARecord);
+  EXPECT_EQ(onFile(), (HiScoreTable{first.score, 0, best}));
+  EXPECT_EQ(a_.form->HiScore, (HiScoreTable{first.score, 0, best}));
+  EXPECT_TRUE(keptBeside().empty());
+}
+
+// A copy that starts takes in the best of each table kept beside the file,
+// and saves it; a reset takes in none of them. Only the names of kept tables
+// count: a save's temporary file beside them is left alone.
+TEST_F(TwoCopies, AStartTakesInWhatWasKeptBesideAndAResetDropsIt) {
+  const fs::path kept = a_.directory() / "SCORE.TXT.unsaved-0123456789abcdef";
+  const fs::path temporary = a_.directory() / "SCORE.TXT.unsaved-fedcba9876543210.AbCdEf";
+  WriteFile(kept, " 0 \r\n-5 \r\n 300 \r\n");
+  WriteFile(temporary, " 999 \r\n 999 \r\n 999 \r\n");
+  b_.Form_Load();
+  EXPECT_EQ(b_.HiScore, (HiScoreTable{0, 0, 300}));
+  EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 300}));
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_TRUE(fs::exists(temporary));
+
+  WriteFile(kept, " 0 \r\n 0 \r\n 400 \r\n");
+  a_.answerBoxes(forms::MsgBoxResult::Yes);
+  a_.form->mnuHiscoreDelete_Click();
+  EXPECT_EQ(onFile(), (HiScoreTable{0, 0, 0}));
+  EXPECT_FALSE(fs::exists(kept));
 }
 
 }  // namespace
