@@ -376,26 +376,26 @@ class ProtocolLog {
     std::istringstream lines(ReadFile(file_));
     std::string text;
     for (std::string line; std::getline(lines, line);)
-      if (!IsLogLine(line)) text += line + "\n";
+      if (!isLogLine(line)) text += line + "\n";
     return text;
   }
 
  private:
   // "[ 276399.576] wl_keyboard@7.enter(...)", "[ 276373.205]  -> xdg_...".
-  static bool IsLogLine(const std::string& line) {
+  static bool isLogLine(const std::string& line) {
     const auto end = line.find("] ");
     return line.rfind('[', 0) == 0 && end != std::string::npos &&
            line.find_first_not_of(" 0123456789.", 1) == end;
   }
 
   // The number after "name@" in `text` from `from`, or 0.
-  static int IdAfter(const std::string& text, const std::string& name, size_t from = 0) {
+  static int idAfter(const std::string& text, const std::string& name, size_t from = 0) {
     const auto at = text.find(name + "@", from);
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
   }
 
   // The comma-separated arguments of an event: "key(23, 4567, 63, 1)".
-  static std::vector<std::string> Arguments(const std::string& line) {
+  static std::vector<std::string> argumentsOf(const std::string& line) {
     std::vector<std::string> words;
     const auto open = line.find('('), close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos) return words;
@@ -412,17 +412,17 @@ class ProtocolLog {
   void take(const std::string& line) {
     if (line.find("-> xdg_wm_base@") != std::string::npos &&
         line.find(".get_xdg_surface(") != std::string::npos) {
-      const int xdg = IdAfter(line, "xdg_surface"), surface = IdAfter(line, "wl_surface");
+      const int xdg = idAfter(line, "xdg_surface"), surface = idAfter(line, "wl_surface");
       surfaceOf_[xdg] = surface;
       windows_.push_back(surface);
       held_.erase(surface);
     } else if (line.find("-> xdg_surface@") != std::string::npos &&
                line.find(".destroy()") != std::string::npos) {
-      std::erase(windows_, surfaceOf_[IdAfter(line, "xdg_surface")]);
+      std::erase(windows_, surfaceOf_[idAfter(line, "xdg_surface")]);
     } else if (line.find("] wl_keyboard@") != std::string::npos) {
-      if (line.find(".enter(") != std::string::npos) keyboard_ = IdAfter(line, "wl_surface");
+      if (line.find(".enter(") != std::string::npos) keyboard_ = idAfter(line, "wl_surface");
       if (line.find(".leave(") != std::string::npos) keyboard_ = 0;
-      const auto words = Arguments(line);
+      const auto words = argumentsOf(line);
       if (line.find(".key(") != std::string::npos && words.size() == 4 && words[3] == "1" &&
           inFront(keyboard_))
         ++keyPresses_[std::atoi(words[2].c_str())];
@@ -430,9 +430,9 @@ class ProtocolLog {
       pointerLines_.push_back(line.substr(line.find("] ") + 2) + " front " +
                               std::to_string(windows_.empty() ? 0 : windows_.back()));
       if (pointerLines_.size() > 30) pointerLines_.erase(pointerLines_.begin());
-      if (line.find(".enter(") != std::string::npos) pointer_ = IdAfter(line, "wl_surface");
+      if (line.find(".enter(") != std::string::npos) pointer_ = idAfter(line, "wl_surface");
       if (line.find(".leave(") != std::string::npos) pointer_ = 0;
-      const auto words = Arguments(line);
+      const auto words = argumentsOf(line);
       if (line.find(".button(") != std::string::npos && words.size() == 4) {
         const bool pressed = words[3] == "1";
         // Qt takes a press on a window whose last press was released over

@@ -84,7 +84,7 @@ class ServerElsewhere {
     if (pid_ == 0) {
       close(report[0]);
       close(hold[1]);
-      Run(flags, report[1], hold[0]);
+      run(flags, report[1], hold[0]);
     }
     close(report[1]);
     close(hold[0]);
@@ -114,7 +114,7 @@ class ServerElsewhere {
   int ownClientsSee = 0;
 
  private:
-  [[noreturn]] static void Run(int flags, int report, int hold) {
+  [[noreturn]] static void run(int flags, int report, int hold) {
     std::string said;
     // In a network namespace of its own the server would take display 0,
     // which here is most likely some other server's: the numbers below the
