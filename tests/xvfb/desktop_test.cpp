@@ -226,17 +226,23 @@ class Desktop {
       return popup.has_value();
     };
     // A click that reached the window must open its menu; one given while
-    // another window stood under the pointer (a window manager still
-    // framing the game's) is given again, at most five times, and noted.
+    // another window stood under the pointer, or while a window manager had
+    // not yet made the game's window its active one (it may still be
+    // framing it), is given again, at most five times, and noted.
     for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
       MovePointer(x(), titleX, at.y + menuHeight() / 2);
-      const bool reaches = PointerOver(x(), window_);
+      const std::vector<long> active =
+          LongsProperty(x(), DefaultRootWindow(x()), "_NET_ACTIVE_WINDOW");
+      const bool reaches = PointerOver(x(), window_) &&
+                           (!windowManager_ || (!active.empty() && Window(active[0]) == window_));
       Click(x(), titleX, at.y + menuHeight() / 2);
       if (PollUntil(reaches ? 10s : 2s, opened)) break;
       if (reaches)
         throw std::runtime_error(
             "the click on the menu title reached the window and no menu opened");
-      NoteRetry("the menu title clicked again, as the pointer was over no window of the game");
+      NoteRetry(
+          "the menu title clicked again, as the pointer was over no window of the game or the "
+          "window manager had not made it the active window yet");
     }
     if (!popup) throw std::runtime_error("the menu did not open");
     // The menu's items show once it has painted them.
