@@ -27,7 +27,8 @@
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
 #include "platform/windows_taken_away.h"
-#include "sound/device_releasing_player.h"
+#include "sound/cue_thread.h"
+#include "sound/server_or_sdl_player.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
   platform::MarkStartUp("icon");
-  auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
+  auto player = std::make_unique<sound::CueThread>(
+      std::make_unique<sound::ServerOrSdlPlayer>(forms::ProgramDirectory()));
   platform::MarkStartUp("sound player");
   auto form = std::make_unique<game::Form1>(std::move(player));
   platform::CloseOnEndSignals([&form] { form->Me.window()->close(); });

@@ -1,6 +1,8 @@
 // From a press on the board to its knock at the sound server: the real
-// program under a private Xvfb, playing through a private PulseAudio with a
-// null sink, as a player's game would (nothing chooses SDL's driver for it).
+// program under a private Xvfb, playing through a private PulseAudio or
+// PipeWire with a null sink, as a player's game would (nothing chooses
+// SDL's driver for it). First, fresh programs one after another, each
+// timed from F2 to its GameStart, which must be heard whole.
 // A press through XTest during a game, timed where the X server takes it
 // (its raw button event, read on a connection of this program's own), and
 // the first loud sample of the "don" the press plays, read from the sink's
@@ -9,7 +11,7 @@
 // the game to have let it go; each kind has its figures. Last, the game is
 // watched idle once its stream has gone: it must not wake.
 //
-// Usage: bench_sound <game> <presses of each kind>
+// Usage: bench_sound <game> <presses of each kind> <PulseAudio|PipeWire>
 
 #include <X11/keysym.h>
 #include <pulse/error.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +36,7 @@
 #include "measured_process.h"
 #include "process_usage.h"
 #include "report.h"
+#include "sound/cue_synth.h"
 #include "sound/pulse_cues_module.h"
 #include "statistics.h"
 #include "tests/support/temporary_folder.h"
@@ -86,6 +90,8 @@ constexpr auto kIdleMeasured = 10s;
 // a reopened stream waits for the sink's next mix: with 20 ms fragments, up
 // to 20 ms that the game has no part in.
 constexpr int kFragmentFrames = kRate / 200;
+// A recording's lag behind the monitor that four fragments cover.
+constexpr std::chrono::microseconds kSteadyLag{20'000};
 // How long after the first loud sample the recording's timing is read.
 constexpr int kTieFrames = kRate / 4;
 // What must be silent before a press for its knock to be told apart.
@@ -93,6 +99,10 @@ constexpr int kQuietBeforeFrames = kRate / 50;
 constexpr auto kNoKnockAfter = 1s;
 // Knocks a press apart never run into one another.
 constexpr int kBurstGap = kRate / 10;
+// How far a heard cue's length may be from its own (see the desktop tests).
+constexpr int kLengthTolerance = kRate / 500;
+// Programs started for their first cue alone.
+constexpr int kFirstCuePrograms = 5;
 
 std::string ValueOf(const std::vector<std::string>& environment, const std::string& name) {
   for (const std::string& variable : environment)
@@ -128,6 +138,16 @@ class MonitorRecorder {
   }
   MonitorRecorder(const MonitorRecorder&) = delete;
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+  // A null sink just made sleeps its first block (PulseAudio's, 2 s) before
+  // it hears its monitor's wish for fragments of 5 ms: the monitor stays
+  // empty until then, and a stream started in it waits for its end. After
+  // it, PulseAudio gives the recording the block's latency for another
+  // second or so, falling to 0: the reads' times hold once it is small.
+  void waitForSound() const {
+    if (!PollUntil(10s, [this] { return frames() > 0 && lag_.load() <= kSteadyLag; }))
+      throw std::runtime_error("the monitor did not record at its pace within 10 s");
+  }
 
   long long frames() const {
     const std::lock_guard lock(mutex_);
@@ -171,9 +191,15 @@ class MonitorRecorder {
         std::fprintf(stderr, "bench_sound: the recording failed: %s\n", pa_strerror(error));
         return;
       }
-      // The server's latency of the recording stream said 0 for most reads;
-      // a fragment is read as soon as it is there, so it is stamped then.
-      const Clock::time_point now = Clock::now();
+      // A fragment is read as soon as it is there, so it is stamped then.
+      // What the server says the recording lags behind the monitor: the
+      // fragment's last sample reached the monitor that much earlier.
+      // PulseAudio's null sink says 0 for most reads; PipeWire's graph hands
+      // its monitor to the recording a cycle or two later.
+      pa_usec_t lag = pa_simple_get_latency(stream_, &error);
+      if (lag == static_cast<pa_usec_t>(-1)) lag = 0;
+      lag_ = std::chrono::microseconds(lag);
+      const Clock::time_point now = Clock::now() - lag_.load();
       const std::lock_guard lock(mutex_);
       samples_.insert(samples_.end(), fragment.begin(), fragment.end());
       ties_.push_back({static_cast<long long>(samples_.size()) - 1, now});
@@ -182,6 +208,7 @@ class MonitorRecorder {
 
   pa_simple* stream_ = nullptr;
   std::atomic<bool> stop_ = false;
+  std::atomic<std::chrono::microseconds> lag_{std::chrono::hours(1)};
   mutable std::mutex mutex_;
   std::vector<std::int16_t> samples_;
   std::vector<Tie> ties_;
@@ -206,7 +233,7 @@ bool StreamOpen(const SoundServer& sound) {
   return listed;
 }
 
-// The X server's raw button presses, on a connection of their own: when the
+// The X server's raw button and key presses, on a connection of their own: when the
 // server took a press, on the monotonic clock to the millisecond, as the
 // server stamps its events.
 class RawPresses {
@@ -220,6 +247,7 @@ class RawPresses {
     opcode_ = opcode;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawKeyPress);
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
     XISelectEvents(x_.get(), DefaultRootWindow(x_.get()), &mask, 1);
     XSync(x_.get(), False);
@@ -251,7 +279,7 @@ class RawPresses {
         !XGetEventData(x_.get(), cookie))
       return std::nullopt;
     std::optional<Clock::time_point> pressed;
-    if (cookie->evtype == XI_RawButtonPress)
+    if (cookie->evtype == XI_RawButtonPress || cookie->evtype == XI_RawKeyPress)
       pressed = OnThisClock(static_cast<const XIRawEvent*>(cookie->data)->time);
     XFreeEventData(x_.get(), cookie);
     return pressed;
@@ -366,20 +394,105 @@ long long IdleWakeUps(pid_t game, const SoundServer& sound) {
   return (ReadProcessUsage(game) - before).contextSwitches;
 }
 
-void PrintPresses(const std::string& kind, const std::vector<double>& milliseconds) {
+void PrintPresses(const std::string& server, const std::string& kind,
+                  const std::vector<double>& milliseconds) {
   if (milliseconds.empty()) throw std::runtime_error("no press " + kind);
   const double median = Median(milliseconds);
   const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
   const std::string of = " (of " + std::to_string(milliseconds.size()) + ")";
-  PrintRow({"press to sound, PulseAudio monitor, " + kind + ": median" + of, Milliseconds(median),
-            "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
-  PrintRow({"press to sound, PulseAudio monitor, " + kind + ": worst" + of, Milliseconds(worst),
+  PrintRow({"press to sound, " + server + " monitor, " + kind + ": median" + of,
+            Milliseconds(median), "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
+  PrintRow({"press to sound, " + server + " monitor, " + kind + ": worst" + of, Milliseconds(worst),
             "<= 20 ms", VerdictOf(worst <= kWorstLimitMs)});
 }
 
-void Run(const std::string& game, int presses) {
+// The game's first cue, GameStart on F2, as the sink plays it: how long
+// after the key, and how long it lasts against its own sound.
+struct FirstCue {
+  double milliseconds;
+  int heardSamples;
+};
+
+FirstCue MeasureFirstCue(const Watched& game) {
+  MonitorRecorder& monitor = game.monitor;
+  const long long from = monitor.frames();
+  game.presses.forget();
+  PressKey(game.display, XK_F2);
+  const auto pressed = game.presses.next();
+  std::optional<Burst> cue;
+  // The countdown's first knock comes a second after the key.
+  if (!PollUntil(3s, [&] {
+        const auto bursts = FindBursts(monitor.samples(from, monitor.frames()), kBurstGap, false);
+        if (!bursts.empty()) cue = bursts.front();
+        return cue.has_value();
+      }))
+    throw std::runtime_error("F2 played no GameStart within 3 s");
+  std::optional<Clock::time_point> heard;
+  if (!PollUntil(2s, [&] { return (heard = monitor.reached(from + cue->start)).has_value(); }))
+    throw std::runtime_error("the recording stopped after GameStart");
+  return {std::chrono::duration<double, std::milli>(*heard - pressed).count(), cue->length};
+}
+
+void PrintFirstCues(const std::string& server, const std::vector<FirstCue>& cues) {
+  const int own = FindBursts(sound::SynthesizeCue("GameStart", kRate), kBurstGap).at(0).length;
+  std::vector<double> milliseconds;
+  int whole = 0;
+  std::fprintf(stderr, "bench_sound, %s, first cues (ms, samples heard of %d):", server.c_str(),
+               own);
+  for (const FirstCue& cue : cues) {
+    milliseconds.push_back(cue.milliseconds);
+    if (std::abs(cue.heardSamples - own) <= kLengthTolerance) ++whole;
+    std::fprintf(stderr, " %.2f/%d", cue.milliseconds, cue.heardSamples);
+  }
+  std::fprintf(stderr, "\n");
+  const double median = Median(milliseconds);
+  const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
+  const std::string of = " (of " + std::to_string(cues.size()) + " programs)";
+  PrintRow({"first cue of the program, F2 to sound, " + server + " monitor: median" + of,
+            Milliseconds(median), "<= 10 ms", VerdictOf(median <= kMedianLimitMs)});
+  PrintRow({"first cue of the program, F2 to sound, " + server + " monitor: worst" + of,
+            Milliseconds(worst), "<= 20 ms", VerdictOf(worst <= kWorstLimitMs)});
+  PrintRow({"first cue of the program heard whole, " + server + of,
+            std::to_string(whole) + " of " + std::to_string(cues.size()), "every one",
+            VerdictOf(whole == static_cast<int>(cues.size()))});
+}
+
+// A fresh program's first cue, `count` times, each program ended after it.
+std::vector<FirstCue> FirstCues(const std::string& game, const SoundServer& sound,
+                                MonitorRecorder& monitor, const std::string& display, Display* x,
+                                const UnprivilegedRun& user, int count) {
+  std::vector<FirstCue> cues;
+  RawPresses raw(display);
+  for (int run = 0; run < count; ++run) {
+    const TemporaryFolder folder;
+    MeasuredProcess program(GameCommand(game, folder, user), GameEnvironment(display, sound, user));
+    const Window window = WaitForFirstFrame(x, kTitle, program, 20s).window;
+    FocusWindow(x, window);
+    cues.push_back(MeasureFirstCue({x, window, sound, monitor, raw}));
+    RequestClose(x, window);
+    program.waitForEnd(10s);
+  }
+  return cues;
+}
+
+SoundServerKind KindNamed(const std::string& name) {
+  for (const SoundServerKind kind : {SoundServerKind::PulseAudio, SoundServerKind::PipeWire})
+    if (name == NameOf(kind)) return kind;
+  throw std::runtime_error("no sound server called " + name + " (PulseAudio, PipeWire)");
+}
+
+void Run(const std::string& game, int presses, const std::string& serverName) {
+  const SoundServerKind kind = KindNamed(serverName);
   const UnprivilegedRun user;
-  const SoundServer sound(user);
+  // PipeWire as a player's desktop runs it; BENCH_SOUND_ROOT names another
+  // Debian's root whose server is measured instead.
+  SoundServer sound(user, kind, false, PipeWireGraph::AsShipped);
+  const char* root = std::getenv("BENCH_SOUND_ROOT");
+  const std::string label =
+      serverName +
+      (root != nullptr ? std::string(" in ") + fs::path(root).filename().string() : "");
+  if (root != nullptr) sound.runIn(root);
+  sound.start();
   const std::vector<std::string> client = sound.clientEnvironment();
   // The server lets in clients that show its cookie.
   setenv("PULSE_COOKIE", sound.cookie().c_str(), 1);
@@ -387,6 +500,10 @@ void Run(const std::string& game, int presses) {
 
   XvfbServer server(1024, 768, 24);
   XConnection x(server.display());
+  monitor.waitForSound();
+  const std::vector<FirstCue> firstCues =
+      FirstCues(game, sound, monitor, server.display(), x.get(), user, kFirstCuePrograms);
+
   const TemporaryFolder folder;
   MeasuredProcess program(GameCommand(game, folder, user),
                           GameEnvironment(server.display(), sound, user));
@@ -403,21 +520,23 @@ void Run(const std::string& game, int presses) {
   program.waitForEnd(10s);
 
   std::vector<double> open, reopened;
-  std::fprintf(stderr, "bench_sound (* reopened):");
+  std::fprintf(stderr, "bench_sound, %s (* reopened):", label.c_str());
   for (const Press& press : measured) {
     (press.reopened ? reopened : open).push_back(press.milliseconds);
     std::fprintf(stderr, " %.2f%s", press.milliseconds, press.reopened ? "*" : "");
   }
   std::fprintf(stderr, " ms; idle %lld wake-ups\n", wakeUps);
-  PrintPresses("device open", open);
-  PrintPresses("device reopened", reopened);
-  PrintRow({"idle 10 s once the stream is let go, PulseAudio: wake-ups", std::to_string(wakeUps),
+  PrintFirstCues(label, firstCues);
+  PrintPresses(label, "device open", open);
+  PrintPresses(label, "device reopened", reopened);
+  PrintRow({"idle 10 s once the stream is let go, " + label + ": wake-ups", std::to_string(wakeUps),
             "0 (no timer wake-ups)", VerdictOf(wakeUps == 0)});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchMain(argc, argv, "<game> <presses>",
-                   [](char** arguments) { Run(arguments[0], std::atoi(arguments[1])); });
+  return BenchMain(argc, argv, "<game> <presses> <PulseAudio|PipeWire>", [](char** arguments) {
+    Run(arguments[0], std::atoi(arguments[1]), arguments[2]);
+  });
 }

@@ -25,9 +25,11 @@ constexpr auto kConnectTimeout = 250ms;
 constexpr auto kSendTimeout = 2ms;
 // How long a new stream's first cue waits for the server to read from the
 // stream: PulseAudio does at its sink's next mix, within milliseconds;
-// PipeWire at its graph's next cycle, 1024 frames (21 ms) in the tests and up
-// to 2048 on a desktop.
-constexpr auto kLongestStart = 50ms;
+// PipeWire once the stream is linked into its graph, a cycle or two, of 1024
+// frames (21 ms) in the tests and as the streams ask on a desktop. The wait
+// holds only the cue thread; a cue that waited this long follows the start
+// silence, which lasts as long.
+constexpr auto kLongestStart = 100ms;
 constexpr auto kBetweenQuestions = 1ms;
 
 // What the server said since the last cue is read in well under this: a
@@ -118,8 +120,11 @@ PulseCuePlayer::~PulseCuePlayer() { releaseServer(); }
 // past whatever is left of the cue before, so nothing of that one sounds
 // after it.
 bool PulseCuePlayer::play(const std::string& cue) {
-  const std::vector<std::int16_t>& samples = sounds_.of(cue);
   if (!readyToPlay()) return false;
+  // Made, on a cue's first use, while the server begins to read a new stream.
+  const std::vector<std::int16_t>& samples = sounds_.of(cue);
+  if (startPending_) waitForServerToRead();
+  if (!serverReads_) return playAfterStart(samples);
   const bool ranDry = Clock::now() + kDryMargin >= silenceEnds_;
   const std::size_t stillHeld = ranDry ? 0 : lastCueSamples_;
   const std::size_t silence =
@@ -130,14 +135,33 @@ bool PulseCuePlayer::play(const std::string& cue) {
     releaseServer();
     return false;
   }
+  return followWithSilence(samples.size(), silence);
+}
+
+// A server that has not begun to read a new stream plays its start silence
+// first when it does, rewind and all, and the cue after it: later than a
+// cue to a playing stream, but whole.
+bool PulseCuePlayer::playAfterStart(const std::vector<std::int16_t>& samples) {
+  if (pa_stream_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, 0,
+                      PA_SEEK_RELATIVE) < 0) {
+    releaseServer();
+    return false;
+  }
+  // The next cue goes as to a stream that ran dry, unless it finds this one
+  // still playing.
+  serverReads_ = true;
+  return followWithSilence(samples.size(), kSilenceAfterCueSamples);
+}
+
+bool PulseCuePlayer::followWithSilence(std::size_t cueSamples, std::size_t silence) {
   // The cue leaves before the silence is copied.
   send();
   if (!WriteSilence(stream_, silence, PA_SEEK_RELATIVE)) {
     releaseServer();
     return false;
   }
-  lastCueSamples_ = samples.size();
-  silenceEnds_ = Clock::now() + DurationOf(samples.size() + silence);
+  lastCueSamples_ = cueSamples;
+  silenceEnds_ = Clock::now() + DurationOf(cueSamples + silence);
   send();
   return true;
 }
@@ -251,14 +275,22 @@ bool PulseCuePlayer::openStream() {
 // that rewind is behind it, and the cue is written where the stream plays,
 // as over the silence after a cue. Neither server says so by itself in
 // every case (PulseAudio tells of a start only after the stream ran empty),
-// so the player asks. Not waited for long: a server that has not read by
-// then costs the cue no more than that, and the cue then goes as to a
-// stream that ran dry.
+// so the player asks, once the silence has left and the cue's sound is
+// made. Not waited for long: a server that has not read by then costs the
+// cue no more than that, and the cue then follows the silence.
 void PulseCuePlayer::startPlaying() {
-  if (!WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ)) return;
-  const auto deadline = Clock::now() + kLongestStart;
+  serverReads_ = false;
+  startPending_ = WriteSilence(stream_, kStartSamples, PA_SEEK_RELATIVE_ON_READ);
+  send();
+  startWritten_ = Clock::now();
+}
+
+void PulseCuePlayer::waitForServerToRead() {
+  startPending_ = false;
+  const auto deadline = startWritten_ + kLongestStart;
   while (Clock::now() < deadline) {
     if (serverHasRead(deadline)) {
+      serverReads_ = true;
       silenceEnds_ = Clock::now() + kStartSilence;
       return;
     }

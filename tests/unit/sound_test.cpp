@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,10 +18,11 @@
 #include "forms/timer.h"
 #include "platform/file_io.h"
 #include "sound/cue_synth.h"
-#include "sound/device_releasing_player.h"
+#include "sound/cue_thread.h"
 #include "sound/read_cue_file.h"
 #include "sound/sdl_cue_player.h"
 #include "sound/sdl_cues_loader.h"
+#include "sound/server_or_sdl_player.h"
 #include "sound/wav_file.h"
 #include "tests/unit/test_support.h"
 
@@ -263,16 +265,19 @@ TEST_F(SoundPlayer, AWavIsReadOnceAndKeptWhileTheDeviceIsLetGo) {
 // and only a silence that lasts lets the device go.
 TEST_F(SoundPlayer, TheGamesPlayerLetsTheDeviceGoWhenSilentAndOpensItForTheNextCue) {
   forms::Timer::useManualClock(true);
-  sound::DeviceReleasingPlayer player(programDirectory_);
+  sound::CueThread player(std::make_unique<sound::ServerOrSdlPlayer>(programDirectory_));
   EXPECT_FALSE(player.silence().pending()) << "nothing to let go before the first cue";
   player.play("pp");
   player.play("kuru");
+  player.waitUntilIdle();
   EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   ASSERT_TRUE(player.silence().pending());
   player.silence().elapse();
+  player.waitUntilIdle();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "let go";
   EXPECT_FALSE(player.silence().pending());
   player.play("pp");
+  player.waitUntilIdle();
   EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "opened again";
   EXPECT_TRUE(player.silence().pending());
 }

@@ -725,8 +725,10 @@ class Sound : public DesktopTest, public ::testing::WithParamInterface<SoundServ
     try {
       server_.emplace(user_, GetParam());
       server_->startRecording();
-    } catch (const SoundServerUnavailable& why) {
+    } catch (const SoundServerNotInstalled& why) {
       GTEST_SKIP() << "skipped: " << NameOf(GetParam()) << " cannot run here: " << why.what();
+    } catch (const std::runtime_error& why) {
+      FAIL() << NameOf(GetParam()) << " is installed but does not run: " << why.what();
     }
   }
 
@@ -871,6 +873,94 @@ TEST_P(Sound, AMissingPlayerModuleLeavesTheOtherToPlay) {
 INSTANTIATE_TEST_SUITE_P(Desktop, Sound,
                          ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire),
                          [](const auto& kind) { return std::string(NameOf(kind.param)); });
+
+// -- A sound server that does not answer ------------------------------------
+
+// Whether the board shows a cut mark at board x `x`.
+bool ShowsMarkAt(Desktop& desktop, double x) {
+  const Rect place = desktop.placement();
+  const auto at = desktop.board(x, 40);
+  return Grab(desktop.x(), desktop.window()).at(at.first - place.x, at.second - place.y) ==
+         Rgb{255, 0, 0};
+}
+
+// Presses on the board at board x `x` until its mark shows: the countdown
+// lets no press through before "GO!!".
+bool CutsAt(Desktop& desktop, double x, std::chrono::seconds most) {
+  const auto at = desktop.board(x, 40);
+  return PollUntil(most, [&] {
+    desktop.expectRunning();
+    Click(desktop.x(), at.first, at.second);
+    std::this_thread::sleep_for(100ms);
+    return ShowsMarkAt(desktop, x);
+  });
+}
+
+// The start of a game and three cuts, each with its cue, while the server
+// says nothing: the countdown runs and every mark shows.
+void ExpectAGameWithoutAnswer(Desktop& desktop) {
+  desktop.choose(0, 0);  // start: GameStart, then a knock each second
+  ASSERT_TRUE(CutsAt(desktop, 60, 15s)) << "the first cut showed no mark within 15 s";
+  for (const double x : {100.0, 140.0})
+    EXPECT_TRUE(CutsAt(desktop, x, 5s)) << "the cut at " << x << " showed no mark within 5 s";
+}
+
+class Unanswered : public DesktopTest, public ::testing::WithParamInterface<SoundServerKind> {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    try {
+      server_.emplace(user_, GetParam());
+    } catch (const SoundServerNotInstalled& why) {
+      GTEST_SKIP() << "skipped: " << NameOf(GetParam()) << " cannot run here: " << why.what();
+    } catch (const std::runtime_error& why) {
+      FAIL() << NameOf(GetParam()) << " is installed but does not run: " << why.what();
+    }
+  }
+
+  UnprivilegedRun user_;
+  std::optional<SoundServer> server_;
+};
+
+// Stopped before the game's first cue, the server takes the connection and
+// answers nothing, nor does SDL's own way to it; once it goes on, the game's
+// next cue is heard.
+TEST_P(Unanswered, AStoppedServerHoldsNeitherTheStartNorAPress) {
+  server_->startRecording();
+  server_->stop();
+  std::vector<std::string> environment = server_->clientEnvironment();
+  environment.emplace_back("SDL_AUDIODRIVER=");
+  Desktop desktop(1, 1024, 768, environment, &user_);
+  ExpectAGameWithoutAnswer(desktop);
+  server_->resume();
+  // What the stopped server was handed may sound now; the next cut's knock
+  // comes after it.
+  std::this_thread::sleep_for(1s);
+  const std::size_t before = FindBursts(server_->recorded(), kBurstGap).size();
+  ASSERT_TRUE(CutsAt(desktop, 180, 5s));
+  EXPECT_TRUE(PollUntil(
+      10s, [&] { return FindBursts(server_->recorded(), kBurstGap, true).size() > before; }))
+      << "no cue was heard once the server went on\nthe sound server's log:\n"
+      << server_->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, Unanswered,
+                         ::testing::Values(SoundServerKind::PulseAudio, SoundServerKind::PipeWire),
+                         [](const auto& kind) { return std::string(NameOf(kind.param)); });
+
+using SilentServer = DesktopTest;
+
+// A socket that takes the connection and never answers, where the server's
+// would be.
+TEST_F(SilentServer, ASocketThatNeverAnswersHoldsNeitherTheStartNorAPress) {
+  const UnprivilegedRun user;
+  const SilentSoundServer silent(user);
+  std::vector<std::string> environment = silent.clientEnvironment();
+  environment.emplace_back("SDL_AUDIODRIVER=");
+  Desktop desktop(1, 1024, 768, environment, &user);
+  ExpectAGameWithoutAnswer(desktop);
+}
 
 // -- A hostile world --------------------------------------------------------
 

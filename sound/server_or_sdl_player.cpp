@@ -1,4 +1,4 @@
-#include "sound/device_releasing_player.h"
+#include "sound/server_or_sdl_player.h"
 
 #include <cstdlib>
 #include <utility>
@@ -16,11 +16,10 @@ bool SdlDriverAsked() {
 
 }  // namespace
 
-DeviceReleasingPlayer::DeviceReleasingPlayer(std::filesystem::path programDirectory)
-    : programDirectory_(std::move(programDirectory)),
-      silence_(kSilenceBeforeRelease, [this] { releaseDevice(); }) {}
+ServerOrSdlPlayer::ServerOrSdlPlayer(std::filesystem::path programDirectory)
+    : programDirectory_(std::move(programDirectory)) {}
 
-void DeviceReleasingPlayer::play(const std::string& cue) {
+void ServerOrSdlPlayer::play(const std::string& cue) {
   if (!serverAsked_) {
     serverAsked_ = true;
     if (!SdlDriverAsked()) server_ = MakePulseCuePlayer(programDirectory_);
@@ -31,10 +30,9 @@ void DeviceReleasingPlayer::play(const std::string& cue) {
   } else {
     playThroughSdl(cue);
   }
-  if (server_ != nullptr || sdl_ != nullptr) silence_.start();
 }
 
-void DeviceReleasingPlayer::playThroughSdl(const std::string& cue) {
+void ServerOrSdlPlayer::playThroughSdl(const std::string& cue) {
   if (!sdlAsked_) {
     sdlAsked_ = true;
     sdl_ = MakeSdlCuePlayer(programDirectory_);
@@ -42,7 +40,7 @@ void DeviceReleasingPlayer::playThroughSdl(const std::string& cue) {
   if (sdl_ != nullptr) sdl_->play(cue);
 }
 
-void DeviceReleasingPlayer::releaseDevice() {
+void ServerOrSdlPlayer::releaseDevice() {
   if (server_ != nullptr) server_->releaseStream();
   if (sdl_ != nullptr) sdl_->releaseDevice();
 }
