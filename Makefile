@@ -27,10 +27,13 @@ run: build
 	@$(BUILD)/tessavond
 
 # ctest shows no output of a skipped test, so the reasons skipped tests give
-# are repeated after it.
+# are repeated after it, and so is every input a test gave again, with the
+# test's name.
 ctest = cd $(BUILD) && status=0 && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 	ctest --output-on-failure --progress -j $(JOBS) $(1) || status=$$?; \
 	grep -hs '^skipped: ' Testing/Temporary/LastTest.log | sed 's/^/test: /'; \
+	awk '/^[0-9]+\/[0-9]+ Test: / { name = $$3 } /^retry: / { print "test: " name ": " $$0 }' \
+		Testing/Temporary/LastTest.log 2>/dev/null; \
 	exit $$status
 
 test: build
