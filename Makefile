@@ -8,21 +8,33 @@ PREFIX ?= $(HOME)/.local
 CTEST_ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-setup build deps bench test-sanitize fuzz install uninstall deb format lint
+.PHONY: run test test-setup build build-game deps deps-tests bench test-sanitize fuzz install uninstall deb format lint
 
+# What building and playing need; deps-tests adds what the tests and the
+# checks need.
 deps:
 	@scripts/install-deps
 
+deps-tests:
+	@scripts/install-deps --tests
+
 # The build lists the tests by starting them, and Qt warns at start-up when
 # there is no runtime folder, as for root without a desktop session.
-build: deps
-	@echo "build: building in $(BUILD)/"
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF >/dev/null
-	@mkdir -p -m 0700 $(BUILD)/runtime
-	@XDG_RUNTIME_DIR="$${XDG_RUNTIME_DIR:-$(CURDIR)/$(BUILD)/runtime}" cmake --build $(BUILD) -j $(JOBS)
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(1) \
+		-DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF >/dev/null && \
+	mkdir -p -m 0700 $(BUILD)/runtime && \
+	XDG_RUNTIME_DIR="$${XDG_RUNTIME_DIR:-$(CURDIR)/$(BUILD)/runtime}" cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone, without the tests: what make run and ./play build.
+build-game: deps
+	@echo "build: building the game in $(BUILD)/"
+	@$(call configure,OFF)
+
+build: deps-tests
+	@echo "build: building in $(BUILD)/"
+	@$(call configure,ON)
+
+run: build-game
 	@echo "run: starting the game"
 	@$(BUILD)/tessavond
 
@@ -42,26 +54,26 @@ test-setup: build
 	@echo "test-setup: running the set-up and package tests"
 	@$(call ctest,-L setup)
 
-bench: deps
+bench: deps-tests
 	@scripts/bench
 
-test-sanitize: deps
+test-sanitize: deps-tests
 	@scripts/test-sanitize
 
-fuzz: deps
+fuzz: deps-tests
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
-install: build
+install: build-game
 	@PREFIX="$(PREFIX)" scripts/install $(BUILD)
 
 # The Debian package, in this folder: tessavond_<version>_<arch>.deb.
-deb: deps
+deb: deps-tests
 	@scripts/deb
 
 uninstall:
 	@PREFIX="$(PREFIX)" scripts/uninstall
 
-format: deps
+format: deps-tests
 	@scripts/format
 
 lint: build
