@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/cursor_image.h"
+#include "forms/program.h"
 
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -264,7 +265,7 @@ struct Knife {
 };
 
 Knife KnifeFile(const char* name) {
-  const std::string bytes = ReadFile(kDataFolder / fs::u8path(name));
+  const std::string bytes = ReadFile(kDataFolder / forms::PathFromUtf8(name));
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
