@@ -507,6 +507,23 @@ class Game {
   Rect client_;
 };
 
+// Qt 6.8's Wayland client warns whenever the compositor's text-input leave
+// names a surface Qt has already destroyed, as mutter's does for every
+// window closed while it had the keyboard (a menu, a message box): a plain Qt
+// program with one window writes the same. Those lines are Qt's, not the
+// game's.
+std::string WithoutQtsTextInputWarnings(const std::string& errors) {
+  std::istringstream lines(errors);
+  std::string kept, line;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("qt.qpa.wayland.textinput: ") ||
+        line.find("Got leave event for surface 0x0 ") == std::string::npos) {
+      kept += line + '\n';
+    }
+  }
+  return kept;
+}
+
 std::optional<std::string> CompositorProblem() {
   try {
     Compositor compositor;
@@ -530,7 +547,8 @@ class Wayland : public ::testing::Test {
       const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name();
       SavePng(compositor_->screen(), "wayland." + AskedRun() + "." + shot + ".png");
     }
-    EXPECT_EQ(ReadFile(game_->errors()), "") << "the game wrote on standard error";
+    EXPECT_EQ(WithoutQtsTextInputWarnings(ReadFile(game_->errors())), "")
+        << "the game wrote on standard error";
   }
 
   // The knife is shown once the pointer rests at `at`.
