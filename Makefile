@@ -39,10 +39,11 @@ run: build-game
 	@$(BUILD)/tessavond
 
 # ctest shows no output of a skipped test, so the reasons skipped tests give
-# are repeated after it.
+# are repeated after it, each once.
 ctest = cd $(BUILD) && status=0 && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 	ctest --output-on-failure --progress -j $(JOBS) $(1) || status=$$?; \
-	grep -hs '^skipped: ' Testing/Temporary/LastTest.log | sed 's/^/test: /'; \
+	grep -hs '^skipped: ' Testing/Temporary/LastTest.log | sort | uniq -c | \
+		awk '{ n = $$1; sub(/^ *[0-9]+ /, ""); print "test: " $$0 (n > 1 ? " (" n " tests)" : "") }'; \
 	exit $$status
 
 test: build

@@ -297,7 +297,7 @@ class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static const std::optional<std::string> problem = WindowManagerProblem();
-    if (problem) GTEST_SKIP() << *problem;
+    if (problem) GTEST_SKIP() << "skipped: " << *problem;
   }
 };
 

@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     const TemporaryFolder home;
     RunRealWindowTest(argv[1], argv[2], home.path().string());
   } catch (const WindowManagerUnavailable& why) {
-    std::printf("real_window: SKIPPED: %s cannot start: %s\n", AskedWindowManager().c_str(),
+    std::printf("skipped: the real window: %s cannot start: %s\n", AskedWindowManager().c_str(),
                 why.what());
     return kSkipped;
   } catch (const std::exception& failure) {
