@@ -51,7 +51,7 @@ test: build
 	@$(call ctest,$(CTEST_ARGS))
 
 test-setup: build
-	@scripts/install-deps debootstrap diffoscope-minimal
+	@scripts/install-deps --tests debootstrap diffoscope-minimal
 	@echo "test-setup: running the set-up and package tests"
 	@$(call ctest,-L setup)
 
