@@ -8,7 +8,7 @@ PREFIX ?= $(HOME)/.local
 CTEST_ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-setup build build-game deps deps-tests bench test-sanitize fuzz install uninstall deb format lint
+.PHONY: run test test-setup build build-game deps deps-tests bench test-sanitize fuzz install uninstall deb dist format lint
 
 # What building and playing need; deps-tests adds what the tests and the
 # checks need.
@@ -70,6 +70,10 @@ install: build-game
 # The Debian package, in this folder: tessavond_<version>_<arch>.deb.
 deb: deps-tests
 	@scripts/deb
+
+# The source tarball of the last commit, in this folder: tessavond-<version>.tar.gz.
+dist:
+	@scripts/dist
 
 uninstall:
 	@PREFIX="$(PREFIX)" scripts/uninstall

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -18,10 +19,16 @@ constexpr const char* kUsage =
     "                         wayland (Debian's qt6-wayland) or offscreen; by default\n"
     "                         QT_QPA_PLATFORM, else the desktop's own\n"
     "  -display DISPLAY       the X display to open instead of DISPLAY\n"
-    "\n"
+    "\n";
+constexpr const char* kScoresBesideTheProgram =
     "The best scores live in SCORE.TXT beside the program where the player may\n"
     "write it, otherwise in $XDG_DATA_HOME/tessavond/SCORE.TXT\n"
     "(~/.local/share/tessavond/SCORE.TXT where XDG_DATA_HOME is not set).\n";
+// A system's install keeps them in the player's folder alone (main.cpp).
+constexpr const char* kScoresInThePlayersFolder =
+    "The best scores live in $XDG_DATA_HOME/tessavond/SCORE.TXT\n"
+    "(~/.local/share/tessavond/SCORE.TXT where XDG_DATA_HOME is not set).\n";
+constexpr bool kSystemInstall = !std::string_view(TESSAVOND_DATA_FOLDER).empty();
 
 // What Qt's applications read from the command line, with and without a
 // value; Qt takes them with one dash or two.
@@ -56,6 +63,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   }
   if (parser.isSet(help)) {
     std::fputs(kUsage, stdout);
+    std::fputs(kSystemInstall ? kScoresInThePlayersFolder : kScoresBesideTheProgram, stdout);
     return 0;
   }
   if (parser.isSet(version)) {

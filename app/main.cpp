@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +19,7 @@
 #include "game/form1.h"
 #include "platform/font_configuration.h"
 #include "platform/platform_check.h"
+#include "platform/score_location.h"
 #include "platform/startup_trace.h"
 #include "platform/translations.h"
 #include "platform/windows_taken_away.h"
@@ -58,6 +64,31 @@ bool ExplainShallowDisplay() {
   return true;
 }
 
+// A system's install keeps the data files in a folder of their own, named
+// from the program's, and each player's best scores in the player's own
+// folder; elsewhere both lie beside the program.
+void UseInstalledLayout() {
+  constexpr std::string_view kDataFolder = TESSAVOND_DATA_FOLDER;
+  if (kDataFolder.empty()) return;
+  forms::SetProgramDirectory(forms::ExecutableDirectory() / kDataFolder);
+  platform::KeepScoresApartFromProgram();
+}
+
+// Once the game's own objects are gone (its scores and sounds written), all
+// that is left is Qt's teardown, and on Wayland that can wait for good: Qt
+// 6.4 stops its two event threads there, the first may stop with a read of
+// the connection prepared for it and never cancelled, and the second, caught
+// reading, then waits for that read in libwayland, and the process with it.
+// The process ends without that teardown. A sanitizer build first looks for
+// what the game leaked, as it would have at exit.
+[[noreturn]] void EndWithoutQtTeardown(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +108,7 @@ int main(int argc, char** argv) {
   platform::MarkStartUp("QApplication (platform, X connection)");
   if (ExplainShallowDisplay()) return 1;
   platform::CloseWindowsTakenAway();
+  UseInstalledLayout();
   QGuiApplication::setDesktopFileName(TESSAVOND_APP_ID);
   platform::UseQtTranslations(QLocale());
   platform::MarkStartUp("Qt translations");
@@ -85,15 +117,18 @@ int main(int argc, char** argv) {
   platform::MarkStartUp("icon");
   auto player = std::make_unique<sound::DeviceReleasingPlayer>(forms::ProgramDirectory());
   platform::MarkStartUp("sound player");
-  game::Form1 form(std::move(player));
+  auto form = std::make_unique<game::Form1>(std::move(player));
   platform::MarkStartUp("main window laid out");
-  form.Form_Load();
+  form->Form_Load();
   platform::MarkStartUp("Form_Load");
   // Showing the window asks for fonts; Qt is not to load them a second time.
   fonts.wait();
   platform::MarkStartUp("font configuration waited for");
-  platform::MarkFirstFrame(form.Me.window());
-  form.Me.Show();
+  platform::MarkFirstFrame(form->Me.window());
+  form->Me.Show();
   platform::MarkStartUp("shown");
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The game's own objects go first, and finish what they hold as they go.
+  form.reset();
+  EndWithoutQtTeardown(status);
 }

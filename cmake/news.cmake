@@ -1,21 +1,20 @@
-# Reads the release history NEWS.md: every version with its date and its
-# changes. Sets TESSAVOND_RELEASE_DATE (the newest entry's date), and makes
-# the Debian changelog (TESSAVOND_DEBIAN_CHANGELOG) and the AppStream
-# releases (TESSAVOND_METAINFO_RELEASES) from the entries.
+# Reads the release history NEWS_FILE (NEWS.md): every version with its date
+# and its changes. Sets TESSAVOND_NEWS_VERSIONS (newest first), for each
+# version news_date_<version> and the list news_items_<version>, and
+# TESSAVOND_RELEASE_DATE, the newest entry's date. A semicolon in an item is
+# kept as the character news_semicolon, since it would split CMake's lists.
 
-# A semicolon would split CMake's lists: it is kept aside while reading.
-file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
-string(ASCII 31 semicolon)
-string(REPLACE ";" "${semicolon}" news "${news}")
+file(READ ${NEWS_FILE} news)
+string(ASCII 31 news_semicolon)
+string(REPLACE ";" "${news_semicolon}" news "${news}")
 string(REPLACE "\n" ";" news_lines "${news}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
 
-set(news_versions)
+set(TESSAVOND_NEWS_VERSIONS)
 set(news_version "")
 foreach(line IN LISTS news_lines)
   if(line MATCHES "^## ([0-9][0-9A-Za-z.+~-]*) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
     set(news_version ${CMAKE_MATCH_1})
-    list(APPEND news_versions ${news_version})
+    list(APPEND TESSAVOND_NEWS_VERSIONS ${news_version})
     set(news_date_${news_version} ${CMAKE_MATCH_2})
     set(news_items_${news_version})
   elseif(news_version AND line MATCHES "^- (.+)$")
@@ -27,54 +26,8 @@ foreach(line IN LISTS news_lines)
     set(news_version "")
   endif()
 endforeach()
-if(NOT news_versions)
-  message(FATAL_ERROR "NEWS.md holds no entry \"## VERSION (YYYY-MM-DD)\"")
+if(NOT TESSAVOND_NEWS_VERSIONS)
+  message(FATAL_ERROR "${NEWS_FILE} holds no entry \"## VERSION (YYYY-MM-DD)\"")
 endif()
-list(GET news_versions 0 newest)
+list(GET TESSAVOND_NEWS_VERSIONS 0 newest)
 set(TESSAVOND_RELEASE_DATE ${news_date_${newest}})
-set(TESSAVOND_NEWS_VERSIONS ${news_versions})
-
-# The Debian changelog wants each item wrapped to 80 columns, and a date in
-# RFC 5322 form with its day of the week.
-function(news_wrap text indent result)
-  string(REPLACE " " ";" words "${text}")
-  set(wrapped "")
-  set(line "")
-  foreach(word IN LISTS words)
-    string(LENGTH "${line} ${word}" length)
-    if(line AND length GREATER 76)
-      string(APPEND wrapped "${line}\n${indent}")
-      set(line "${word}")
-    elseif(line)
-      string(APPEND line " ${word}")
-    else()
-      set(line "${word}")
-    endif()
-  endforeach()
-  set(${result} "${wrapped}${line}" PARENT_SCOPE)
-endfunction()
-
-set(TESSAVOND_DEBIAN_CHANGELOG "")
-set(TESSAVOND_METAINFO_RELEASES "")
-foreach(version IN LISTS news_versions)
-  set(date ${news_date_${version}})
-  execute_process(COMMAND date -u -R -d "${date} 12:00"
-    OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  string(APPEND TESSAVOND_DEBIAN_CHANGELOG "tessavond (${version}) stable; urgency=medium\n\n")
-  string(APPEND TESSAVOND_METAINFO_RELEASES
-    "    <release version=\"${version}\" date=\"${date}\">\n      <description>\n        <ul>\n")
-  foreach(item IN LISTS news_items_${version})
-    news_wrap("${item}" "    " wrapped)
-    string(APPEND TESSAVOND_DEBIAN_CHANGELOG "  * ${wrapped}\n")
-    string(REPLACE "&" "&amp;" item "${item}")
-    string(REPLACE "<" "&lt;" item "${item}")
-    string(REPLACE ">" "&gt;" item "${item}")
-    string(APPEND TESSAVOND_METAINFO_RELEASES "          <li>${item}</li>\n")
-  endforeach()
-  string(APPEND TESSAVOND_DEBIAN_CHANGELOG "\n -- ${TESSAVOND_MAINTAINER}  ${stamp}\n\n")
-  string(APPEND TESSAVOND_METAINFO_RELEASES "        </ul>\n      </description>\n    </release>\n")
-endforeach()
-string(STRIP "${TESSAVOND_DEBIAN_CHANGELOG}" TESSAVOND_DEBIAN_CHANGELOG)
-string(STRIP "${TESSAVOND_METAINFO_RELEASES}" TESSAVOND_METAINFO_RELEASES)
-string(REPLACE "${semicolon}" ";" TESSAVOND_DEBIAN_CHANGELOG "${TESSAVOND_DEBIAN_CHANGELOG}")
-string(REPLACE "${semicolon}" ";" TESSAVOND_METAINFO_RELEASES "${TESSAVOND_METAINFO_RELEASES}")

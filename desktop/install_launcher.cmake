@@ -1,6 +1,9 @@
-# Runs at install time: writes the desktop's launcher for the program at
-# TESSAVOND_PROGRAM and installs it.
+# Runs at install time: writes the desktop's launcher for the program
+# TESSAVOND_PROGRAM and installs it into TESSAVOND_APPLICATIONS, both under
+# the prefix unless absolute.
 
+cmake_path(ABSOLUTE_PATH TESSAVOND_PROGRAM BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+cmake_path(ABSOLUTE_PATH TESSAVOND_APPLICATIONS BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
 if(TESSAVOND_PROGRAM MATCHES "[\r\n]")
   message(FATAL_ERROR "A launcher cannot name a program whose path holds a line break: "
     "install to another prefix.")
@@ -18,5 +21,5 @@ if(TESSAVOND_ON_PATH)
 endif()
 
 configure_file("${TESSAVOND_LAUNCHER_TEMPLATE}" "${TESSAVOND_LAUNCHER}" @ONLY)
-file(INSTALL "${TESSAVOND_LAUNCHER}" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications"
+file(INSTALL "${TESSAVOND_LAUNCHER}" DESTINATION "${TESSAVOND_APPLICATIONS}"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

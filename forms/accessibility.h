@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 namespace forms {
@@ -27,5 +29,15 @@ void AnnounceCaption(const Label& label, const Surface& surface);
 
 // The label goes: so does what readers knew of it.
 void ForgetLabel(const Label& label);
+
+// Shows `text` as a notification beside a widget that paints a surface, for
+// what changes there without a caption to say it (the picture on a board);
+// it leaves at the widget's next announcement.
+void Announce(QWidget& widget, const std::string& text);
+
+// Once the window of `face` has the keyboard, its labels are announced in
+// reading order: a reader then speaks what the window shows, not only the
+// control that has the focus.
+void AnnounceWhenActive(const Surface& face);
 
 }  // namespace forms

@@ -1,8 +1,11 @@
 #include "forms/command_button.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "forms/form.h"
 #include "forms/handler_scope.h"
@@ -11,6 +14,44 @@
 namespace forms {
 
 namespace {
+
+// Relative luminance, and the contrast of two colours, as the accessibility
+// guidelines define them.
+double Luminance(const QColor& colour) {
+  auto linear = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double first = Luminance(a), second = Luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The player's button text where it is readable on the face, which is fixed
+// whatever the palette (a dark one gives light letters): black or white,
+// whichever reads better, where it is not.
+QColor ReadableOn(const QColor& face, const QColor& text) {
+  constexpr double kReadable = 4.5;
+  if (Contrast(text, face) >= kReadable) return text;
+  return Contrast(Qt::black, face) >= Contrast(Qt::white, face) ? QColor(Qt::black)
+                                                                : QColor(Qt::white);
+}
+
+// The player's font, made smaller where the caption's line would not fit
+// inside the raised edges: the box keeps its size.
+QFont FittingFont(QFont font, const QString& caption, QSizeF room) {
+  constexpr double kSmallestPoints = 4;
+  for (;;) {
+    const QFontMetricsF metrics(font);
+    if (metrics.height() <= room.height() && metrics.horizontalAdvance(caption) <= room.width())
+      return font;
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    if (points <= kSmallestPoints) return font;
+    font.setPointSizeF(std::max(kSmallestPoints, points - 0.5));
+  }
+}
 
 // Drawn by hand, so that the face shows exactly the button's colour on
 // every style: a raised edge, the caption in the middle, a dotted focus
@@ -34,7 +75,8 @@ class GraphicalButton final : public QAbstractButton {
     painter.setPen(down ? Qt::white : Qt::black);
     painter.drawLine(outer.bottomLeft(), outer.bottomRight());
     painter.drawLine(outer.topRight(), outer.bottomRight());
-    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.setPen(ReadableOn(face, palette().color(QPalette::ButtonText)));
+    painter.setFont(FittingFont(font(), text(), rect().adjusted(2, 2, -2, -2).size()));
     const QRect label = rect().translated(down ? 1 : 0, down ? 1 : 0);
     painter.drawText(label, Qt::AlignCenter, text());
     if (hasFocus()) {

@@ -61,14 +61,15 @@ class Drawable {
 
  protected:
   // Runs a change of the item's look, repainting where it was and where it
-  // is; a hidden item was and is nowhere.
+  // is: an item that hides leaves its place to what lies under it, and a
+  // hidden item was and is nowhere.
   template <class Change>
   void change(Change&& apply) {
+    const bool wasVisible = visible_;
     const Box was = bounds();
     apply();
-    if (!visible_) return;
-    surface_.invalidate(was);
-    if (bounds() != was) surface_.invalidate(bounds());
+    if (wasVisible) surface_.invalidate(was);
+    if (visible_ && (!wasVisible || bounds() != was)) surface_.invalidate(bounds());
   }
   Surface& surface() const { return surface_; }
   // A member made at run time starts hidden; nobody assigned that.

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "forms/handler_scope.h"
 #include "forms/menu.h"
@@ -95,6 +97,8 @@ struct Form::Widgets {
   QPointer<FormWindow> window;
   FaceWidget* face = nullptr;
   QMetaObject::Connection unloaded;
+  // Where the window stood, frame left out, when it was last hidden.
+  std::optional<QPoint> hiddenAt;
 };
 
 Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
@@ -103,6 +107,9 @@ Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique
   widgets_->face = new FaceWidget(face_, widgets_->window);
   widgets_->window->setCentralWidget(widgets_->face);
   face_.attach(widgets_->face, 0, 0);
+  // The platform's close key, where no window manager takes it first.
+  auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), widgets_->window);
+  QObject::connect(closeKey, &QShortcut::activated, widgets_->window, &QWidget::close);
   // A window is placed before the window manager has framed it: once the
   // frame is known, the frame is centred, not the bare window.
   widgets_->window->onFrameKnown = [this] {
@@ -180,12 +187,23 @@ void Form::placeOnFirstShow() {
   window->move(KeptOnScreen(area.center() - QPoint(size.width() / 2, size.height() / 2)));
 }
 
+// metacity and mutter put a hidden window where its frame stood and frame it
+// there again as it shows: the window came back a title bar higher each time.
+// It is asked back where it stood.
+void Form::standWhereHidden() {
+  FormWindow* window = widgets_->window;
+  if (!widgets_->hiddenAt || window->geometry().topLeft() == *widgets_->hiddenAt) return;
+  window->setGeometry(QRect(*widgets_->hiddenAt, window->size()));
+}
+
 void Form::Show() {
   if (unloading_ || Visible()) return;
   if (!shownBefore_) {
     placeOnFirstShow();
     shownBefore_ = true;
     centreFrame_ = true;
+  } else {
+    standWhereHidden();
   }
   GuardTitleBarStates(*widgets_->window);
   widgets_->window->show();
@@ -199,6 +217,7 @@ void Form::Show() {
 
 void Form::Hide() {
   if (!Visible()) return;
+  widgets_->hiddenAt = widgets_->window->geometry().topLeft();
   widgets_->window->hide();
   CurrentObserver().hidden(*this);
 }

@@ -64,6 +64,7 @@ class Form {
  private:
   struct Widgets;
   void placeOnFirstShow();
+  void standWhereHidden();
   void applySize();
 
   std::string name_;

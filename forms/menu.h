@@ -16,7 +16,8 @@ enum class Key { None, F1, F2, F5 };
 // a separator. An item is available only while it and every menu above it
 // are enabled: a disabled menu cannot be opened, and the shortcut keys of
 // the items under it do nothing. Check marks change only when the program
-// sets them, never by choosing the item.
+// sets them, never by choosing the item. The items beside a checked one can
+// be checked too, and show no mark while they are not.
 class Menu {
  public:
   Menu(std::string name, std::string caption, Key shortcut = Key::None, int index = -1);
@@ -50,6 +51,8 @@ class Menu {
  private:
   void applyEnabled();
   void applyChecked();
+  // Checked, or in a menu beside a checked item: checkable.
+  bool besideChecked() const;
 
   std::string name_;
   std::string caption_;
@@ -61,6 +64,8 @@ class Menu {
   std::vector<Menu*> items_;
   QAction* action_ = nullptr;
   QMenu* menu_ = nullptr;
+  // The window whose menu bar holds a top menu.
+  QWidget* owner_ = nullptr;
 };
 
 }  // namespace forms

@@ -59,6 +59,9 @@ MsgBoxResult MsgBox(const std::string& prompt, MsgBoxStyle style) {
   box.setWindowModality(Qt::ApplicationModal);
   GuardTitleBarStates(box);
   const int answer = box.exec();
+  // Without a window manager nothing gives the keyboard back to the window
+  // under the box: its shortcut keys would do nothing until it was clicked.
+  if (QWidget* owner = box.parentWidget(); owner && owner->isVisible()) owner->activateWindow();
   if (!question) return MsgBoxResult::Ok;
   return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 
+#include "forms/accessibility.h"
 #include "forms/cursor_files.h"
 #include "forms/cursor_image.h"
 #include "forms/form.h"
@@ -220,6 +221,8 @@ void PictureBox::setBackColor(Color color) {
 void PictureBox::setAccessibleName(const std::string& name) {
   widgets_->board->setAccessibleName(ToQString(name));
 }
+
+void PictureBox::announce(const std::string& text) { Announce(*widgets_->board, text); }
 
 double PictureBox::Width() const { return widgets_->board->width(); }
 double PictureBox::Height() const { return widgets_->board->height(); }

@@ -36,6 +36,8 @@ class PictureBox {
   void setBackColor(Color color);
   // What a screen reader calls it.
   void setAccessibleName(const std::string& name);
+  // Tells a screen reader `text` at once, of the box.
+  void announce(const std::string& text);
   double Width() const;
   double Height() const;
   double ScaleWidth() const;

@@ -44,12 +44,19 @@ class TitleBarStates final : public QObject {
   }
 
  private:
-  // Runs as the title bar asks, before the compositor answers.
+  // On Wayland this runs as the title bar asks, before the compositor
+  // answers; on X11 once the window manager has given the state, and the
+  // screen's size with it.
   void requested(Qt::WindowState state) {
     const bool fixed = window_.minimumSize() == window_.maximumSize();
     if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
-      if (fixed && released_.isEmpty()) release();
-    } else if (state == Qt::WindowMinimized) {
+      if (!fixed) return;
+      if (!OnWayland()) {
+        QTimer::singleShot(0, this, [this] { window_.showNormal(); });
+      } else if (released_.isEmpty()) {
+        release();
+      }
+    } else if (state == Qt::WindowMinimized && OnWayland()) {
       // Mapped again below Qt's dialog handling: a modal box hidden through it
       // would end its event loop as if answered.
       QTimer::singleShot(0, this, [this] {
@@ -88,7 +95,7 @@ class TitleBarStates final : public QObject {
 }  // namespace
 
 void GuardTitleBarStates(QWidget& window) {
-  if (!OnWayland() || window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
+  if (window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
   new TitleBarStates(window);
 }
 

@@ -11,9 +11,10 @@ namespace forms {
 // minimized window has no way back where the desktop has no task bar (a
 // modal box would block the program for good). On Wayland this keeps such
 // requests harmless: a fixed window takes the maximized size for the moment
-// and asks for its own back, and a minimized window is shown again. Elsewhere
-// the window manager goes by the window's flags and sizes, and this does
-// nothing. Call it before the window is first shown.
+// and asks for its own back, and a minimized window is shown again. On X11
+// a window manager may make a fixed window full screen all the same (xfwm4
+// and openbox when asked, kwin_x11 unoffered): it is asked back to its normal
+// state, and its own size, at once. Call it before the window is first shown.
 void GuardTitleBarStates(QWidget& window);
 
 }  // namespace forms

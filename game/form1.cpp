@@ -104,7 +104,6 @@ void Form1::layOutWindow() {
 void Form1::layOutBoard() {
   Main.setBox({24, 112, 273, 89});
   Main.setBackColor(Color::Rgb(192, 192, 255));
-  Main.setAccessibleName("まな板");
   SetLine(StartLine, 32, 0, 32, 88, Color::System(SystemColor::WindowBackground), 3);
   SetLine(GoalLine, 224, 0, 224, 88, kRed, 7);
   layOutShapes();

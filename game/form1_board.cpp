@@ -22,6 +22,7 @@ void Form1::ShowObject() {
   }
   GoalLine.setX1(GoalX[ObjectNo]);
   GoalLine.setX2(GoalX[ObjectNo]);
+  Main.setAccessibleName("まな板（" + mnuObjectSelect(ObjectNo).Caption() + "）");
 }
 
 void Form1::mnuObjectSelect_Click(int Index) {
@@ -31,6 +32,7 @@ void Form1::mnuObjectSelect_Click(int Index) {
     if (i == Index) mnuObjectSelect(i).setChecked(true);
   }
   ShowObject();
+  Main.announce(mnuObjectSelect(Index).Caption());
   SoundPlay("kuru");
 }
 

@@ -42,6 +42,7 @@ void Form1::Init() {
   CutCount = 0;
   ShowObject();
   Label1.setCaption("ゲームを開始してください。");
+  Label1.announce();
 }
 
 void Form1::mnuGameStart_Click() {

@@ -7,7 +7,7 @@
 
 #include "forms/observer.h"
 #include "forms/program.h"
-#include "rules/score_location.h"
+#include "platform/score_location.h"
 #include "rules/whole_lines.h"
 
 namespace scores {
@@ -74,7 +74,7 @@ constexpr std::string_view kNoPlayerFolder = "ホームフォルダーが見つ�
 }  // namespace
 
 const std::filesystem::path& HighScoreFile::path() {
-  if (path_.empty()) path_ = rules::ScoreFileLocation(forms::ProgramDirectory());
+  if (path_.empty()) path_ = platform::ScoreFileLocation(forms::ProgramDirectory());
   return path_;
 }
 

@@ -10,6 +10,8 @@
 #include <QPolygonF>
 #include <QString>
 #include <QTransform>
+#include <QtMath>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -76,6 +78,22 @@ void DrawOnion(QPainter& painter) {
   painter.drawLine(QPointF(22.5, 17.5), QPointF(29.5, 8.5));
 }
 
+// Releases of Qt set a lone point under a rotation on different pixels: the
+// rivet is a square of whole pixels at its centre's rounded coordinates,
+// the same on every release, and too small to show below the side it is
+// drawn for.
+void DrawRivet(QPainter& painter, QPointF centre) {
+  const QTransform transform = painter.transform();
+  const QPointF at = transform.map(centre);
+  const int side = qFloor(std::hypot(transform.m11(), transform.m12()));
+  if (side == 0) return;
+  const QPoint corner(qRound(at.x() - (side - 1) / 2.0), qRound(at.y() - (side - 1) / 2.0));
+  painter.save();
+  painter.resetTransform();
+  painter.fillRect(QRect(corner, QSize(side, side)), kRivet);
+  painter.restore();
+}
+
 // The knife stands upright in the cut, the kEdge on the left, leaning a little
 // with the handle to the right.
 void DrawKnife(QPainter& painter) {
@@ -91,9 +109,8 @@ void DrawKnife(QPainter& painter) {
   Fill(painter, handle, kWood);
   painter.setPen(QPen(kWoodShade, 1));
   painter.drawLine(QPointF(3.5, -25.5), QPointF(3.5, -18.5));
-  painter.setPen(QPen(kRivet, 1));
-  painter.drawPoint(QPointF(2.5, -24));
-  painter.drawPoint(QPointF(2.5, -20));
+  DrawRivet(painter, QPointF(2.5, -24));
+  DrawRivet(painter, QPointF(2.5, -20));
   painter.restore();
 }
 

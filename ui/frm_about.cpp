@@ -1,5 +1,6 @@
 #include "ui/frm_about.h"
 
+#include "forms/accessibility.h"
 #include "ui/title_label.h"
 
 using forms::Alignment;
@@ -54,6 +55,8 @@ frmAbout::frmAbout(forms::Form& mainWindow) : mainWindow_(mainWindow) {
   layOutButton();
 
   Me.onUnload = [this] { Form_Unload(); };
+  // Its titles and credit are all it says: a reader speaks them as it opens.
+  forms::AnnounceWhenActive(Me.face());
 }
 
 // The family's members are made only here, after the other members of the

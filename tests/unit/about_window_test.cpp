@@ -5,8 +5,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "forms/observer.h"
@@ -225,5 +228,118 @@ TEST_F(AboutWindow, ManyOpeningsLeaveNoWindowAndNoMemoryBehind) {
   // A window's picture alone is some 200 kB: 450 lost windows would show.
   EXPECT_LT(after500 - after50, 8L << 10);  // KiB
 }
+
+// -- OK under the player's settings ---------------------------------------------
+
+// Relative luminance and contrast as the accessibility guidelines define them.
+double Luminance(const QColor& colour) {
+  auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double first = Luminance(a), second = Luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The settings a player may have, and the window put back as it was after.
+class AboutButtonUnderSettings : public AboutWindow {
+ protected:
+  void TearDown() override {
+    QApplication::setPalette(palette_);
+    QApplication::setFont(font_);
+  }
+  // The button as shown, without its focus rectangle.
+  QImage button() {
+    QWidget* widget = main_.form->About->Command1.widget();
+    widget->clearFocus();
+    return widget->grab().toImage();
+  }
+
+ private:
+  const QPalette palette_ = QApplication::palette();
+  const QFont font_ = QApplication::font();
+};
+
+struct PlayerPalette {
+  const char* name;
+  QColor window, windowText, button, buttonText;
+};
+
+void PrintTo(const PlayerPalette& palette, std::ostream* out) { *out << palette.name; }
+
+class AboutButtonUnderPalette : public AboutButtonUnderSettings,
+                                public ::testing::WithParamInterface<PlayerPalette> {};
+
+// The face keeps its light green; the letters on it stay readable (at least
+// 4.5:1), whatever text colour the player's palette gives buttons.
+TEST_P(AboutButtonUnderPalette, KeepsItsFaceAndReadableLetters) {
+  const PlayerPalette& colours = GetParam();
+  QPalette palette;
+  palette.setColor(QPalette::Window, colours.window);
+  palette.setColor(QPalette::WindowText, colours.windowText);
+  palette.setColor(QPalette::Button, colours.button);
+  palette.setColor(QPalette::ButtonText, colours.buttonText);
+  QApplication::setPalette(palette);
+  open();
+  const QImage shown = button();
+  const QColor face(128, 255, 128);
+  EXPECT_EQ(shown.pixelColor(40, 4), face);
+  double best = 1;
+  for (int y = 4; y < 21; ++y) {
+    for (int x = 4; x < 77; ++x) best = std::max(best, Contrast(shown.pixelColor(x, y), face));
+  }
+  EXPECT_GE(best, 4.5) << "the letters on the face";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, AboutButtonUnderPalette,
+    ::testing::Values(
+        PlayerPalette{"Light", QColor(239, 239, 239), Qt::black, QColor(239, 239, 239), Qt::black},
+        PlayerPalette{"Dark", QColor(49, 54, 59), QColor(239, 240, 241), QColor(49, 54, 59),
+                      QColor(239, 240, 241)},
+        PlayerPalette{"HighContrastWhiteOnBlack", Qt::black, Qt::white, Qt::black, Qt::white},
+        PlayerPalette{"HighContrastYellowOnBlack", Qt::black, Qt::yellow, Qt::black, Qt::yellow}),
+    [](const ::testing::TestParamInfo<PlayerPalette>& info) { return info.param.name; });
+
+class AboutButtonUnderFont : public AboutButtonUnderSettings,
+                             public ::testing::WithParamInterface<double> {};
+
+// A large desktop font: the box keeps its size, the letters fit inside its
+// raised edges with a row of face to spare, and they stay centred.
+TEST_P(AboutButtonUnderFont, FitsItsLettersInItsBox) {
+  QFont large = QApplication::font();
+  large.setPointSizeF(GetParam());
+  QApplication::setFont(large);
+  open();
+  QWidget* widget = main_.form->About->Command1.widget();
+  EXPECT_EQ(widget->size(), QSize(81, 25));
+  const QImage shown = button();
+  const QColor face(128, 255, 128);
+  int top = shown.height(), bottom = -1, left = shown.width(), right = -1;
+  // Inside the raised edges: a light row and column at the top left, a dark
+  // one at the bottom right, 80 by 24 pixels in all.
+  for (int y = 1; y < 23; ++y) {
+    for (int x = 1; x < 79; ++x) {
+      if (Contrast(shown.pixelColor(x, y), face) < 2) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_GE(bottom, 0) << "no letters";
+  EXPECT_GE(top, 2) << "the letters reach the top edge";
+  EXPECT_LE(bottom, 21) << "the letters reach the bottom edge";
+  EXPECT_LE(std::abs((top + bottom) - 23), 2) << "not centred: rows " << top << " to " << bottom;
+  EXPECT_LE(std::abs((left + right) - 79), 2) << "not centred: columns " << left << " to " << right;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, AboutButtonUnderFont, ::testing::Values(20.0, 28.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return std::to_string(static_cast<int>(info.param)) + "Points";
+                         });
 
 }  // namespace

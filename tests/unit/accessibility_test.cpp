@@ -3,7 +3,9 @@
 // tests/accessibility reads them there, events too).
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <string>
@@ -45,7 +47,7 @@ TEST(Accessibility, TheMainWindowReadsItsTitlesOnceTheBoardByNameAndTheStatus) {
   const Children expected = {
       {QAccessible::StaticText, "Vorzen!!"},
       {QAccessible::StaticText, "Tessavond"},
-      {QAccessible::Client, "まな板"},
+      {QAccessible::Client, "まな板（長葱）"},
       {QAccessible::StaticText, "ゲームを開始してください。"},
   };
   EXPECT_EQ(ChildrenOf(form.Me.client()), expected);
@@ -76,6 +78,49 @@ TEST(Accessibility, AHiddenWindowLeavesTheTreeAndComesBackWhenShown) {
   EXPECT_EQ(WindowsRead(), std::vector<std::string>{"Vorzen!!Tessavond"});
   form.mnuHelpOther_Click();
   EXPECT_EQ(ChildrenOf(form.About->Me.client()), about) << "opened afresh";
+}
+
+// The board is named by the vegetable it shows, in the window's language.
+TEST(Accessibility, TheBoardSaysWhichVegetableItShows) {
+  LoadedMainWindow main;
+  game::Form1& form = *main.form;
+  const char* names[] = {"まな板（長葱）", "まな板（大根）", "まな板（ピーマン）"};
+  for (const int vegetable : {1, 2, 0, 2}) {
+    form.mnuObjectSelect_Click(vegetable);
+    EXPECT_EQ(ChildrenOf(form.Me.client())[2],
+              std::pair(QAccessible::Client, std::string(names[vegetable])));
+  }
+}
+
+// A reader says "checked" of the vegetable chosen and "not checked" of the
+// others: each is checkable. The unchecked ones still look as plain items.
+TEST(Accessibility, EveryVegetableIsCheckableAndOnlyTheCheckedOneShowsAMark) {
+  LoadedMainWindow main;
+  game::Form1& form = *main.form;
+  form.mnuObjectSelect_Click(1);
+  QMenu* menu = form.mnuObject.action()->menu();
+  QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+  ASSERT_EQ(items->childCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(items->child(i)->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(items->child(i)->state().checkable);
+    EXPECT_EQ(items->child(i)->state().checked, i == 1);
+  }
+
+  menu->adjustSize();
+  const QImage checkable = menu->grab().toImage();
+  auto plain = [&](int item) {
+    QAction* action = menu->actions()[item];
+    action->setCheckable(false);
+    QImage picture = menu->grab().toImage();
+    action->setCheckable(true);
+    action->setChecked(item == 1);
+    return picture;
+  };
+  EXPECT_TRUE(plain(0) == checkable) << "an unchecked item shows an empty box";
+  EXPECT_TRUE(plain(2) == checkable) << "an unchecked item shows an empty box";
+  EXPECT_FALSE(plain(1) == checkable) << "the checked item shows no mark";
 }
 
 }  // namespace

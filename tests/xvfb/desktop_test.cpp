@@ -534,9 +534,12 @@ bool FrameCentred(const Desktop& desktop, int screenWidth, int screenHeight) {
          std::abs(2 * frame.y + frame.height - screenHeight) <= 2;
 }
 
-// openbox keeps its minimize button whatever the Motif hints say (it lets
-// them take moving and resizing away, nothing else); xfwm4 honours them.
-bool HonoursNoMinimize() { return AskedWindowManager() != "openbox"; }
+// openbox and kwin_x11 keep their minimize button whatever the Motif hints
+// say (openbox lets them take moving and resizing away, nothing else); the
+// others honour them.
+bool HonoursNoMinimize() {
+  return AskedWindowManager() != "openbox" && AskedWindowManager() != "kwin_x11";
+}
 
 TEST_F(WindowManager, NoMaximizeNorMinimizeOfferedAndTheFrameCentred) {
   Desktop desktop(1, 1024, 768);
@@ -582,39 +585,78 @@ TEST_F(WindowManager, AMaximizeRequestLeavesTheFixedWindowAsItIs) {
   desktop.expectRunning();
 }
 
+bool IsFullScreen(const Desktop& desktop) {
+  const std::vector<std::string> states =
+      AtomNamesProperty(desktop.x(), desktop.window(), "_NET_WM_STATE");
+  return std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") != states.end();
+}
+
+// xfwm4 offers fullscreen to the fixed window, and kwin_x11 grants it
+// unoffered: the window leaves it at once, back at its own size where it
+// stood.
+TEST_F(WindowManager, AFullScreenRequestLeavesTheFixedWindowAsItIs) {
+  Desktop desktop(1, 1024, 768);
+  ASSERT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }));
+  const Rect before = desktop.placement();
+  RequestFullScreen(desktop.x(), desktop.window());
+  // The window manager may refuse: whatever it does, it has done it within
+  // two seconds.
+  bool grown = false;
+  PollUntil(2s, [&] {
+    desktop.expectRunning();
+    grown = grown || desktop.placement().width > before.width || IsFullScreen(desktop);
+    return false;
+  });
+  EXPECT_TRUE(PollUntil(5s,
+                        [&] {
+                          desktop.expectRunning();
+                          const Rect now = desktop.placement();
+                          return now.width == before.width && now.height == before.height &&
+                                 now.x == before.x && now.y == before.y && !IsFullScreen(desktop);
+                        }))
+      << "the window is " << Described(desktop.placement())
+      << (IsFullScreen(desktop) ? ", full screen" : "") << ", was " << Described(before)
+      << (grown ? "; it took the whole screen for a moment" : "");
+}
+
 // The main window hides while help or About shows, and comes back framed
-// where it stood.
+// where it stood, however often (metacity and mutter moved it a title bar
+// higher each time).
 TEST_F(WindowManager, BackWhereItStoodAfterHelpAndAbout) {
   Desktop desktop(1, 1024, 768);
   ASSERT_TRUE(PollUntil(5s, [&] { return FrameCentred(desktop, 1024, 768); }));
   const Rect before = FrameOf(desktop);
-  auto expectBack = [&](const char* after) {
-    EXPECT_TRUE(PollUntil(10s,
-                          [&] {
-                            desktop.expectRunning();
-                            return FindViewableWindow(desktop.x(), kAppTitle) == desktop.window() &&
-                                   FrameOf(desktop).x == before.x && FrameOf(desktop).y == before.y;
-                          }))
-        << "after " << after << " the frame is " << Described(FrameOf(desktop)) << ", was "
-        << Described(before);
+  auto back = [&] {
+    return PollUntil(10s, [&] {
+      desktop.expectRunning();
+      return FindViewableWindow(desktop.x(), kAppTitle) == desktop.window() &&
+             FrameOf(desktop).x == before.x && FrameOf(desktop).y == before.y;
+    });
   };
+  for (int round = 1; round <= 3; ++round) {
+    desktop.choose(2, 0);  // help
+    std::optional<Window> help;
+    ASSERT_TRUE(PollUntil(10s,
+                          [&] {
+                            help = FindViewableWindow(desktop.x(), "Help");
+                            return help && !FindViewableWindow(desktop.x(), kAppTitle);
+                          }))
+        << "no help window in place of the main window, round " << round;
+    RequestClose(desktop.x(), *help);
+    ASSERT_TRUE(back()) << "after help, round " << round << ", the frame is "
+                        << Described(FrameOf(desktop)) << ", was " << Described(before);
 
-  desktop.choose(2, 0);  // help
-  std::optional<Window> help;
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    help = FindViewableWindow(desktop.x(), "Help");
-    return help && !FindViewableWindow(desktop.x(), kAppTitle);
-  })) << "no help window in place of the main window";
-  RequestClose(desktop.x(), *help);
-  expectBack("help");
-
-  desktop.choose(2, 1);  // About
-  ASSERT_TRUE(PollUntil(10s, [&] {
-    const auto about = FindViewableWindow(desktop.x(), "About");
-    return about && HasFocusWithin(desktop.x(), *about);
-  })) << "no About window with the keyboard";
-  PressKey(desktop.x(), XK_Return);
-  expectBack("About");
+    desktop.choose(2, 1);  // About
+    ASSERT_TRUE(PollUntil(10s,
+                          [&] {
+                            const auto about = FindViewableWindow(desktop.x(), "About");
+                            return about && HasFocusWithin(desktop.x(), *about);
+                          }))
+        << "no About window with the keyboard, round " << round;
+    PressKey(desktop.x(), XK_Return);
+    ASSERT_TRUE(back()) << "after About, round " << round << ", the frame is "
+                        << Described(FrameOf(desktop)) << ", was " << Described(before);
+  }
 }
 
 // -- A real sound server ------------------------------------------------------
@@ -914,6 +956,21 @@ TEST_F(DesktopTest, OnAnEightBitDisplayOneLineSaysWhyAndTheProgramEnds) {
 // The main window destroyed by another client of the server (a "close
 // window" tool): the program ends as by its close box, in the countdown and
 // while cutting.
+// Closed by its close box, the game has ended within a second of its
+// window's going: nothing of the toolkit's teardown keeps it running.
+TEST_F(DesktopTest, TheGameEndsAsItsWindowGoes) {
+  Desktop desktop(1, 1024, 768);
+  RequestClose(desktop.x(), desktop.window());
+  std::optional<int> status;
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    status = desktop.program().exitStatus();
+    return status || !FindViewableWindow(desktop.x(), kAppTitle);
+  })) << "the close box did not take the window away";
+  if (!status) status = desktop.program().waitForExit(1s);
+  ASSERT_TRUE(status) << "the game still runs a second after its window went";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+}
+
 class TakenAway : public DesktopTest,
                   public ::testing::WithParamInterface<std::chrono::milliseconds> {};
 

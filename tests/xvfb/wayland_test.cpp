@@ -195,6 +195,11 @@ class Compositor {
     movePointer(x, y);
     Click(this->x(), output_.x + x, output_.y + y);
   }
+  void drag(int fromX, int fromY, int toX, int toY) {
+    movePointer(fromX, fromY);
+    Drag(this->x(), output_.x + fromX, output_.y + fromY, output_.x + toX, output_.y + toY);
+    pointer_ = {toX, toY};
+  }
   std::pair<int, int> pointer() const { return pointer_; }
   // Out of every window's way; a busy mutter may draw it there late.
   void parkPointer() { movePointer(Px(kOutputWidth) - 2, Px(kOutputHeight) - 2); }
@@ -702,6 +707,76 @@ TEST_F(Wayland, NoTitleBarButtonEndsTheGame) {
   game_->waitForMainWindow();
   game_->expectRunning();
   closeAndExpectCleanExit();
+}
+
+// The help window, which can be sized, through all its title bar and its
+// corner offer: maximized and back, minimized (and shown again), made larger,
+// closed; then About opens and closes. Nothing is said on standard error
+// (Qt's Wayland plugin once warned of a mutex destroyed while locked after
+// such a help window), and the game runs on.
+TEST_F(Wayland, HelpThroughItsTitleBarThenAboutSayNothing) {
+  ASSERT_TRUE(pressUntil(XK_F1, [&] { return !game_->findClient(); })) << "F1 left the main window";
+  const Rect help = game_->window();
+  auto shownAs = [&](auto fits) {
+    return PollUntil(10s, [&] {
+      game_->expectRunning();
+      const auto now = game_->shownWindow();
+      return now && fits(*now);
+    });
+  };
+  auto clickButton = [&](Rect window, int fromRight) {
+    compositor_->click(window.x + window.width - Px(fromRight), window.y + Px(kButtonY));
+  };
+  clickButton(help, kMaximizeX);
+  ASSERT_TRUE(shownAs([&](Rect now) { return now.width > help.width; }))
+      << "maximize left the help window " << Described(game_->window());
+  clickButton(game_->window(), kMaximizeX);
+  ASSERT_TRUE(shownAs([&](Rect now) { return now.width == help.width; }))
+      << "the help window stayed " << Described(game_->window());
+  const Rect normal = game_->window();
+  clickButton(normal, kMinimizeX);
+  // It may come back elsewhere.
+  ASSERT_TRUE(shownAs([&](Rect now) { return now.width == normal.width; }))
+      << "the minimized help window did not come back";
+  const Rect back = game_->window();
+  // Qt's title bar takes a resize within 3 pixels of the window's edge.
+  compositor_->drag(back.x + back.width - Px(1), back.y + back.height - Px(1),
+                    back.x + back.width + Px(60), back.y + back.height + Px(40));
+  ASSERT_TRUE(shownAs([&](Rect now) { return now.width > back.width; }))
+      << "the help window was not made larger: " << Described(game_->window());
+  clickButton(game_->window(), kCloseX);
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    game_->expectRunning();
+    return game_->findClient().has_value();
+  })) << "the help window did not close";
+  game_->waitForMainWindow();
+
+  game_->choose(2, 1);  // About
+  ASSERT_TRUE(PollUntil(10s, [&] { return !game_->findClient(); })) << "no About window";
+  ASSERT_TRUE(pressUntil(XK_Return, [&] { return game_->findClient().has_value(); }))
+      << "Return did not close the About window";
+  game_->waitForMainWindow();
+  closeAndExpectCleanExit();
+}
+
+// Once its window has left the screen the game ends within a second: nothing
+// of the toolkit's teardown keeps it running. A busy compositor may miss the
+// click: the close button is clicked again while the window stands.
+TEST_F(Wayland, TheGameEndsAsItsWindowGoes) {
+  std::optional<int> status;
+  bool gone = false;
+  for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+    const Rect window = game_->window();
+    compositor_->click(window.x + window.width - Px(kCloseX), window.y + Px(kButtonY));
+    gone = PollUntil(10s, [&] {
+      status = game_->program().exitStatus();
+      return status || !game_->findClient();
+    });
+  }
+  ASSERT_TRUE(gone) << "the close button did not take the window away";
+  if (!status) status = game_->program().waitForExit(1s);
+  ASSERT_TRUE(status) << "the game still runs a second after its window went";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
 }
 
 }  // namespace

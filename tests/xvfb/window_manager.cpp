@@ -1,11 +1,31 @@
 #include "window_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// How each window manager is started, alone on a private server: without a
+// session manager, compositing or settings kept between runs (GSettings in
+// memory), on a session bus of its own where it needs one.
+struct WindowManagerRun {
+  std::string_view name;
+  std::vector<std::string_view> command;
+  bool needsBus;
+};
+
+const WindowManagerRun kWindowManagers[] = {
+    {"openbox", {"openbox", "--sm-disable"}, false},
+    {"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, true},
+    {"metacity", {"metacity", "--sm-disable", "--compositor=none"}, true},
+    // mutter composites always.
+    {"mutter_x11", {"mutter", "--x11", "--sm-disable"}, true},
+    {"kwin_x11", {"kwin_x11"}, true},
+};
 
 bool ManagesTheScreen(Display* display) {
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
@@ -51,19 +71,24 @@ std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
                                                               const std::string& home) {
   const std::string name = AskedWindowManager();
   if (name.empty()) return nullptr;
-  if (name != "openbox" && name != "xfwm4")
+  const auto known = std::find_if(std::begin(kWindowManagers), std::end(kWindowManagers),
+                                  [&](const WindowManagerRun& run) { return run.name == name; });
+  if (known == std::end(kWindowManagers))
     throw std::runtime_error("unknown window manager \"" + name + "\"");
   auto running = std::make_unique<RunningWindowManager>();
   std::vector<std::string> environment{std::string("DISPLAY=") + DisplayString(display),
-                                       "HOME=" + home, "PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"};
-  std::vector<std::string> command{"openbox", "--sm-disable"};
+                                       "HOME=" + home,
+                                       "PATH=/usr/bin:/bin",
+                                       "NO_AT_BRIDGE=1",
+                                       "GSETTINGS_BACKEND=memory",
+                                       "QT_QPA_PLATFORM=xcb"};
   try {
-    if (name == "xfwm4") {
+    if (known->needsBus) {
       running->bus = std::make_unique<SessionBus>(home);
       environment.push_back(running->bus->variable());
-      command = {"xfwm4", "--compositor=off", "--sm-client-disable"};
     }
-    running->process = std::make_unique<ChildProcess>(command, environment);
+    running->process = std::make_unique<ChildProcess>(
+        std::vector<std::string>(known->command.begin(), known->command.end()), environment);
   } catch (const std::runtime_error& failure) {
     throw WindowManagerUnavailable(failure.what());
   }

@@ -10,7 +10,8 @@
 #include "session_bus.h"
 
 // The real-window tests run with no window manager, or with the one that
-// TESSAVOND_TEST_WINDOW_MANAGER names: openbox or xfwm4.
+// TESSAVOND_TEST_WINDOW_MANAGER names: openbox, xfwm4, metacity, mutter_x11
+// (mutter as an X window manager) or kwin_x11.
 
 // The name asked for, or "" for none.
 std::string AskedWindowManager();
@@ -22,7 +23,8 @@ class WindowManagerUnavailable : public std::runtime_error {
 };
 
 // A window manager at work, with the session bus it needs (xfwm4 keeps its
-// settings behind one); it stops before its bus.
+// settings behind one, mutter and KWin will not start without); it stops
+// before its bus.
 struct RunningWindowManager {
   std::unique_ptr<SessionBus> bus;
   std::unique_ptr<ChildProcess> process;

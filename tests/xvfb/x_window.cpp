@@ -5,9 +5,11 @@
 #include <X11/extensions/XTest.h>
 
 #include <bit>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -197,6 +199,20 @@ void Click(Display* display, int x, int y) {
   XSync(display, False);
 }
 
+void Drag(Display* display, int fromX, int fromY, int toX, int toY) {
+  constexpr int kSteps = 10;
+  MovePointer(display, fromX, fromY);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XSync(display, False);
+  for (int step = 1; step <= kSteps; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    MovePointer(display, fromX + (toX - fromX) * step / kSteps,
+                fromY + (toY - fromY) * step / kSteps);
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
 std::vector<Window> PopupWindows(Display* display) {
   std::vector<Window> popups;
   for (const Window top : ChildrenOf(display, DefaultRootWindow(display))) {
@@ -233,7 +249,9 @@ std::vector<std::string> AtomNamesProperty(Display* display, Window window, cons
   return names;
 }
 
-void RequestMaximized(Display* display, Window window) {
+namespace {
+
+void RequestStates(Display* display, Window window, const char* first, const char* second) {
   constexpr long kAdd = 1;
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -241,14 +259,22 @@ void RequestMaximized(Display* display, Window window) {
   event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = kAdd;
-  event.xclient.data.l[1] =
-      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[2] =
-      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
+  event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
   event.xclient.data.l[3] = 1;  // from an application
   XSendEvent(display, DefaultRootWindow(display), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
+}
+
+}  // namespace
+
+void RequestMaximized(Display* display, Window window) {
+  RequestStates(display, window, "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT");
+}
+
+void RequestFullScreen(Display* display, Window window) {
+  RequestStates(display, window, "_NET_WM_STATE_FULLSCREEN", nullptr);
 }
 
 std::vector<Window> TopLevelWindows(Display* display) {

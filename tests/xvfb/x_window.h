@@ -43,6 +43,9 @@ void PressKey(Display* display, KeySym key);
 // pixels.
 void MovePointer(Display* display, int x, int y);
 void Click(Display* display, int x, int y);
+// Presses the left button at one point, moves the pointer to another in a
+// few steps, as a hand does, and lets go there.
+void Drag(Display* display, int fromX, int fromY, int toX, int toY);
 
 // True when the window has asked to be closed by WM_DELETE_WINDOW.
 bool AcceptsDeleteWindow(Display* display, Window window);
@@ -57,6 +60,8 @@ std::vector<std::string> AtomNamesProperty(Display* display, Window window, cons
 
 // What a window manager's title bar asks for: maximized, by _NET_WM_STATE.
 void RequestMaximized(Display* display, Window window);
+// Full screen, as `wmctrl -b add,fullscreen` or a window manager's key asks.
+void RequestFullScreen(Display* display, Window window);
 
 // Every mapped child of the root window, managed or not.
 std::vector<Window> TopLevelWindows(Display* display);
