@@ -35,6 +35,7 @@
 
 #include "child_process.h"
 #include "forms/cursor_image.h"
+#include "forms/program.h"
 #include "picture.h"
 #include "poll_until.h"
 #include "rules/score_file.h"
@@ -91,7 +92,7 @@ struct KnifePicture {
 };
 
 KnifePicture KnifeFile(const char* name) {
-  const std::string bytes = ReadFile(kDataFolder / fs::u8path(name));
+  const std::string bytes = ReadFile(kDataFolder / forms::PathFromUtf8(name));
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);

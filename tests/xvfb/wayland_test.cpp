@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/cursor_image.h"
+#include "forms/program.h"
 
 #include <QLibraryInfo>
 
@@ -486,7 +487,7 @@ struct Knife {
 };
 
 Knife KnifeFile(const char* name) {
-  const std::string bytes = ReadFile(kDataFolder / fs::u8path(name));
+  const std::string bytes = ReadFile(kDataFolder / forms::PathFromUtf8(name));
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
@@ -790,6 +791,23 @@ class Game {
   Rect client_;
 };
 
+// Qt 6.8's Wayland client warns whenever the compositor's text-input leave
+// names a surface Qt has already destroyed, as mutter's does for every
+// window closed while it had the keyboard (a menu, a message box): a plain Qt
+// program with one window writes the same. Those lines are Qt's, not the
+// game's.
+std::string WithoutQtsTextInputWarnings(const std::string& errors) {
+  std::istringstream lines(errors);
+  std::string kept, line;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("qt.qpa.wayland.textinput: ") ||
+        line.find("Got leave event for surface 0x0 ") == std::string::npos) {
+      kept += line + '\n';
+    }
+  }
+  return kept;
+}
+
 class Wayland : public ::testing::Test {
  protected:
   // Skipped only where the compositor is not installed: one that is and
@@ -805,7 +823,7 @@ class Wayland : public ::testing::Test {
       const std::string shot = ::testing::UnitTest::GetInstance()->current_test_info()->name();
       SavePng(compositor_->screen(), "wayland." + AskedRun() + "." + shot + ".png");
     }
-    EXPECT_EQ(game_->said(), "") << "the game wrote on standard error";
+    EXPECT_EQ(WithoutQtsTextInputWarnings(game_->said()), "") << "the game wrote on standard error";
   }
 
   // The knife is shown once the pointer rests at `at`.
