@@ -24,7 +24,13 @@ constexpr Uint16 kDeviceBufferFrames = 400;
 SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile)
     : sounds_(std::move(programDirectory), readCueFile) {}
 
-SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }
+SdlCuePlayer::~SdlCuePlayer() {
+  releaseDevice();
+  // SDL keeps each thread's error text until that thread lets it go, and the
+  // cue thread is ours, not SDL's: it ends with the player, so the player
+  // hands its thread's storage back.
+  SDL_TLSCleanup();
+}
 
 void SdlCuePlayer::releaseDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
