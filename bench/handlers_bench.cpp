@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr const char* helpFileName = "Readme-ｒ.txt";
-constexpr std::size_t mebibyte = 1024 * 1024;
+constexpr const char* kHelpFileName = "Readme-ｒ.txt";
+constexpr std::size_t kMebibyte = 1024 * 1024;
 // Where the status label and a cut mark lie, in the pixels of their widgets.
 const QRect statusLabelOnFace(24, 240, 273, 25);
 constexpr double probeCutX = 100;
@@ -61,7 +62,9 @@ class Harness {
   }
 
   std::filesystem::path directory() const { return dir_.path().toStdString(); }
-  std::filesystem::path helpFile() const { return directory() / forms::PathFromUtf8(helpFileName); }
+  std::filesystem::path helpFile() const {
+    return directory() / forms::PathFromUtf8(kHelpFileName);
+  }
 
   std::unique_ptr<game::Form1> form;
   PaintRecorder paints;
@@ -145,8 +148,8 @@ void Tick(benchmark::State& state) {
   game::Form1& form = *harness->form;
   StartCutting(form);
   for (auto _ : state) {
-    // Stays in the cutting phase: the 201st tick would end the game.
-    if (form.TimeCount >= 199) form.TimeCount = 0;
+    // Stays in the cutting phase: the tick that finds the limit ends the game.
+    if (form.TimeCount >= game::kTimeLimitTenths - 1) form.TimeCount = 0;
     form.Timer1.tick();
     PaintPending();
   }
@@ -156,7 +159,7 @@ void Tick(benchmark::State& state) {
 void ScoreShow(benchmark::State& state) {
   game::Form1& form = *harness->form;
   // Nobody beats these, so the score file is never written.
-  form.HiScore = {32767, 32767, 32767};
+  form.HiScore.fill(std::numeric_limits<std::int16_t>::max());
   form.CutCount = game::kMaxCuts;
   for (int cut = 1; cut <= game::kMaxCuts; ++cut) {
     form.CutPos[static_cast<std::size_t>(cut)] = static_cast<std::int16_t>(cut * 8 / 5);
@@ -194,7 +197,7 @@ void ShowObject(benchmark::State& state) {
 // Copies of the shipped help text up to `size` bytes, topped up with one
 // line of ASCII to exactly that size.
 std::string HelpTextOfSize(std::size_t size) {
-  std::ifstream in(std::filesystem::path(TESSAVOND_DATA_DIR) / forms::PathFromUtf8(helpFileName),
+  std::ifstream in(std::filesystem::path(TESSAVOND_DATA_DIR) / forms::PathFromUtf8(kHelpFileName),
                    std::ios::binary);
   const std::string shipped{std::istreambuf_iterator<char>(in), {}};
   std::string text;
@@ -247,13 +250,13 @@ struct Figure {
   double limitMilliseconds;  // 0: no target
 };
 
-void OpenSmallHelp(benchmark::State& state) { OpenHelp(state, mebibyte); }
-void OpenEightMiBHelp(benchmark::State& state) { OpenHelp(state, 8 * mebibyte); }
-void OpenLargeHelp(benchmark::State& state) { OpenHelp(state, 10 * mebibyte); }
-void OpenHugeHelp(benchmark::State& state) { OpenHelp(state, 64 * mebibyte); }
+void OpenSmallHelp(benchmark::State& state) { OpenHelp(state, kMebibyte); }
+void OpenEightMiBHelp(benchmark::State& state) { OpenHelp(state, 8 * kMebibyte); }
+void OpenLargeHelp(benchmark::State& state) { OpenHelp(state, 10 * kMebibyte); }
+void OpenHugeHelp(benchmark::State& state) { OpenHelp(state, 64 * kMebibyte); }
 // A help file of one line as long as the window shows.
 void OpenOneLineHelp(benchmark::State& state) {
-  OpenHelpFile(state, std::string(8 * mebibyte - 2, 'x') + "\r\n");
+  OpenHelpFile(state, std::string(8 * kMebibyte - 2, 'x') + "\r\n");
 }
 
 constexpr const char* pressFirstCut = "press at the 1st cut + its repaint";

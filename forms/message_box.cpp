@@ -1,6 +1,7 @@
 #include "forms/message_box.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -61,7 +62,11 @@ MsgBoxResult MsgBox(const std::string& prompt, MsgBoxStyle style) {
   const int answer = box.exec();
   // Without a window manager nothing gives the keyboard back to the window
   // under the box: its shortcut keys would do nothing until it was clicked.
-  if (QWidget* owner = box.parentWidget(); owner && owner->isVisible()) owner->activateWindow();
+  // A Wayland compositor gives it back itself, and Qt 6.4 asking it there
+  // crashed: its activation request reads the box's shell surface, gone.
+  if (QWidget* owner = box.parentWidget();
+      owner && owner->isVisible() && QGuiApplication::platformName() != "wayland")
+    owner->activateWindow();
   if (!question) return MsgBoxResult::Ok;
   return answer == QMessageBox::Yes ? MsgBoxResult::Yes : MsgBoxResult::No;
 }

@@ -14,9 +14,10 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// Three lines, each a sign or a space, one to five digits, a space, CR LF.
+// A line a best score, each a sign or a space, one to five digits, a space,
+// CR LF.
 bool IsWrittenForm(std::string_view text) {
-  for (int line = 0; line < 3; ++line) {
+  for (std::size_t line = 0; line < rules::kScoreCount; ++line) {
     const std::size_t end = text.find("\r\n");
     if (end == std::string_view::npos || end < 3 || end > 7) return false;
     if (text[0] != ' ' && text[0] != '-') return false;
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const rules::ScoreFileContent content = rules::ReadScoreFile(bytes);
   // A failed field zeroes itself and every entry after it, the last among them.
-  if (!content.complete) Require(content.values[2] == 0);
+  if (!content.complete) Require(content.values.back() == 0);
 
   const std::string rewritten = rules::WriteScoreFile(content.values);
   Require(IsWrittenForm(rewritten));

@@ -1,5 +1,7 @@
 #include "game/form1.h"
 
+#include <iterator>
+
 #include "forms/program.h"
 #include "ui/frm_about.h"
 #include "ui/frm_help_doc.h"
@@ -47,7 +49,8 @@ constexpr BackStyle kOpaque = BackStyle::Opaque;
 constexpr BackStyle kClear = BackStyle::Transparent;
 constexpr ShapeKind kOval = ShapeKind::Oval;
 
-// The vegetables' shapes in the board's drawing order, back to front.
+// The vegetables' shapes in the board's drawing order, back to front; each
+// vegetable's shapes are those its row in kVegetables names.
 constexpr ShapeLayout kShapes[] = {
     {0, ShapeKind::Rectangle, {40, 40, 169, 9}, false, {}, true, kOpaque},
     {2, ShapeKind::RoundedRectangle, {24, 32, 17, 17}, true, kBrightGreen, true, kClear},
@@ -62,6 +65,11 @@ constexpr ShapeLayout kShapes[] = {
     {8, kOval, {32, 32, 25, 25}, true, kDarkGreen, true, kClear},
     {7, kOval, {40, 24, 97, 41}, true, kPepperGreen, true, kClear},
 };
+static_assert(std::size(kShapes) == kShapeCount, "a layout for every shape of every vegetable");
+
+// The cut-mark template Line1(0) lies among the shapes in the layout, behind
+// this one; start-up brings it and all its copies in front of them.
+constexpr int kShapeBeforeCutMarkTemplate = 7;
 
 void SetLine(forms::Line& line, double x1, double y1, double x2, double y2, Color color,
              int width) {
@@ -111,7 +119,7 @@ void Form1::layOutBoard() {
 
 void Form1::layOutShapes() {
   for (const ShapeLayout& layout : kShapes) {
-    if (layout.index == 7) {
+    if (layout.index == kShapeBeforeCutMarkTemplate) {
       forms::Line& mark = Line1.add(Main.children(), "Line1", 0);
       SetLine(mark, 232, 8, 232, 80, kRed, 1);
       mark.setVisible(false);
@@ -132,9 +140,9 @@ void Form1::layOutMenus() {
     mnuGame.add(*item);
   }
   for (forms::Menu* item : {&mnuHiscoreShow, &mnuBar2, &mnuHiscoreDelete}) mnuHiscore.add(*item);
-  const char* vegetables[kVegetableCount] = {"長葱", "大根", "ピーマン"};
   for (int i = 0; i < kVegetableCount; ++i) {
-    mnuObject.add(mnuObjectSelect.add("mnuObjectSelect", vegetables[i], forms::Key::None, i));
+    const char* name = kVegetables[static_cast<std::size_t>(i)].name;
+    mnuObject.add(mnuObjectSelect.add("mnuObjectSelect", name, forms::Key::None, i));
   }
   mnuObjectSelect(0).setChecked(true);
   mnuHelp.add(mnuHelpDocument);

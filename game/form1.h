@@ -65,7 +65,7 @@ class Form1 : public GameData {
   // The best score of each vegetable, in menu order.
   rules::HiScoreTable HiScore{};
   static_assert(static_cast<int>(rules::kScoreCount) == kVegetableCount,
-                "one best score a vegetable");
+                "the score file holds one line a vegetable: a new vegetable changes its format");
 
   // Procedures of the main window.
   void Init();

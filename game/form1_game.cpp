@@ -12,9 +12,11 @@ void Form1::Form_Load() {
   forms::SetAppTitle("Vorzen!!Tessavond");
   Me.setCaption(forms::AppTitle());
 
-  GoalX = {200, 230, 135};
-  IdealWidth = {4, 2, 7};
-  ShapeRange = {{{0, 2}, {3, 6}, {7, 11}}};
+  for (std::size_t n = 0; n < kVegetables.size(); ++n) {
+    GoalX[n] = kVegetables[n].goalX;
+    IdealWidth[n] = kVegetables[n].idealWidth;
+    ShapeRange[n] = {kVegetables[n].firstShape, kVegetables[n].lastShape};
+  }
   ObjectNo = 0;
 
   Line1(0).ZOrderFront();
@@ -51,10 +53,10 @@ void Form1::mnuGameStart_Click() {
   mnuObject.setEnabled(false);
   mnuHelp.setEnabled(false);
   GameState = Countdown;
-  WaitCount = 4;
+  WaitCount = kCountdownTicks;
   Label1.setCaption("Are you ready?");
   Label1.announce();
-  Timer1.setInterval(1000);
+  Timer1.setInterval(kSecondInterval);
 }
 
 namespace {
@@ -73,22 +75,22 @@ void Form1::Timer1_Timer() {
       Label1.setCaption(rules::ByteText(WaitCount));
       if (WaitCount == 0) {
         GameState = Cutting;
-        Timer1.setInterval(100);
+        Timer1.setInterval(kTenthInterval);
         Label1.setCaption("GO!!");
       }
       Label1.announce();
       break;
     case Cutting:
-      if (TimeCount >= 200) {
+      if (TimeCount >= kTimeLimitTenths) {
         SoundPlay("bu");
         Label1.setCaption("制限時間を超過しました!");
         Label1.announce();
         GameState = ShowingResult;
-        WaitCount = 6;
-        Timer1.setInterval(1000);
+        WaitCount = kResultTicks;
+        Timer1.setInterval(kSecondInterval);
       } else {
         TimeCount = static_cast<std::uint8_t>(TimeCount + 1);
-        Label1.setCaption(rules::SignedNumberText(TimeCount / 10.0));
+        Label1.setCaption(rules::SignedNumberText(TimeCount / double{kTenthsPerSecond}));
       }
       break;
     case Finished:
@@ -96,7 +98,7 @@ void Form1::Timer1_Timer() {
       if (WaitCount == 0) {
         ScoreShow();
         GameState = ShowingResult;
-        WaitCount = 6;
+        WaitCount = kResultTicks;
       }
       break;
     case ShowingResult:

@@ -22,14 +22,14 @@ void Form1::Main_MouseMove(int /*Button*/, int /*Shift*/, double X, double /*Y*/
   Main.setMouseIcon(knifeUp_);
   if (X > GoalX[ObjectNo]) {
     GameState = Finished;
-    WaitCount = 3;
-    Timer1.setInterval(1000);
+    WaitCount = kScoringWaitTicks;
+    Timer1.setInterval(kSecondInterval);
   }
 }
 
 void Form1::Main_MouseDown(int /*Button*/, int /*Shift*/, double X, double /*Y*/) {
   if (GameState != Cutting) return;
-  // The game has room for kMaxCuts cuts; a press beyond them does nothing.
+  // Only kMaxCuts marks exist: a press beyond them would have none to show.
   if (CutCount >= kMaxCuts) return;
   Main.setMouseIcon(knifeDown_);
   CutCount = static_cast<std::int16_t>(CutCount + 1);

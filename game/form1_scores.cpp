@@ -121,7 +121,7 @@ void Form1::mnuHiscoreDelete_Click() {
   const auto answer = forms::MsgBox("ハイスコアを初期化します。\r\nよろしいですか？",
                                     forms::MsgBoxStyle::YesNoQuestion);
   if (answer != forms::MsgBoxResult::Yes) return;
-  HiScore = {0, 0, 0};
+  HiScore.fill(0);
   reportedSaveFailure_.clear();
   scoreSaver_.save(scores::SaveKind::Reset);
 }

@@ -9,7 +9,7 @@
 
 namespace rules {
 
-// The show command's whole message text (UTF-8), from the three vegetable menu captions (UTF-8;
+// The show command's whole message text (UTF-8), from the vegetables' menu captions (UTF-8;
 // "last four characters" counts Unicode characters, not bytes) and the table.
 std::string HiScoreListText(const std::array<std::string, kScoreCount>& captions,
                             const HiScoreTable& values);

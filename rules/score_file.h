@@ -1,6 +1,6 @@
 #pragma once
 
-// The bytes of the score file: three best scores, one a line.
+// The bytes of the score file: the best scores, one a line.
 
 #include <array>
 #include <cstddef>
@@ -10,7 +10,8 @@
 
 namespace rules {
 
-// One best score for each vegetable.
+// The lines of the file: one best score for each vegetable, in menu order.
+// The game checks that it has as many vegetables.
 inline constexpr std::size_t kScoreCount = 3;
 using HiScoreTable = std::array<std::int16_t, kScoreCount>;
 
@@ -23,10 +24,10 @@ struct ScoreFileContent {
       false;  // false: a field failed (or the file ended early) -> the caller rewrites the file
 };
 
-// Three fields in turn, each an optional minus sign and decimal digits,
+// kScoreCount fields in turn, each an optional minus sign and decimal digits,
 // preceded by any blanks and line ends and ended by a blank, a comma, a line
 // end or the end of the bytes. A blank after a field may be followed by one
-// comma of the same separator. Whatever follows the third field is not read.
+// comma of the same separator. Whatever follows the last field is not read.
 // A field that is no whole number, lies outside -32768..32767 or is missing
 // fails. A UTF-8 byte-order mark before the first field, as editors write
 // it, is skipped.
@@ -43,7 +44,7 @@ HiScoreTable MergeScoreTables(const HiScoreTable& ours, const HiScoreTable& know
 // knowledge of what the file held when it tried.
 HiScoreTable HigherOfEach(const HiScoreTable& one, const HiScoreTable& other);
 
-// Exactly three lines: sign or space, digits, one trailing space, CR LF.
+// Exactly kScoreCount lines: sign or space, digits, one trailing space, CR LF.
 std::string WriteScoreFile(const HiScoreTable& values);
 
 }  // namespace rules

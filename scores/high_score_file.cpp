@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file is three short lines; what lies beyond its first bytes is never
+// The file is a few short lines; what lies beyond its first bytes is never
 // read, however large the file.
 constexpr std::size_t kScoreFileStart = 4096;
 

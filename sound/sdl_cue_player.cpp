@@ -12,14 +12,11 @@ namespace {
 constexpr std::chrono::seconds kReopenDelay{30};
 
 // About 9 ms at kSampleRate. A cue waits behind what SDL has already handed
-// the sound server, about one and a half buffers: a press on the board was
-// heard after 33 ms with 1024 frames, 16.3 with 512, 14.3 with 441, 12.5 with
-// 400, 13.1 with 384 (runs spread by a millisecond) and 8 to 9 with 256
-// (bench_sound, medians). SDL asks the server to hold no more than one
-// buffer ahead, so too small a buffer breaks cues up on a loaded machine:
-// with two busy loops on every CPU (scripts/sound-under-load) 256 frames
-// broke a cue in 2 to 4 of 4 games, 384 to 512 in none of 4, nor of 6 with
-// three loops. SDL passes any size through, a power of two or not.
+// the sound server, about one and a half buffers, so a shorter buffer is
+// heard sooner; but SDL asks the server to hold no more than one buffer
+// ahead, so too short a one breaks cues up on a loaded machine. What each
+// size gave is in bench/RESULTS.md. SDL passes any size through, a power of
+// two or not.
 constexpr Uint16 kDeviceBufferFrames = 400;
 
 }  // namespace
@@ -27,7 +24,13 @@ constexpr Uint16 kDeviceBufferFrames = 400;
 SdlCuePlayer::SdlCuePlayer(std::filesystem::path programDirectory, ReadCueFileFunction readCueFile)
     : sounds_(std::move(programDirectory), readCueFile) {}
 
-SdlCuePlayer::~SdlCuePlayer() { releaseDevice(); }
+SdlCuePlayer::~SdlCuePlayer() {
+  releaseDevice();
+  // SDL keeps each thread's error text until that thread lets it go, and the
+  // cue thread is ours, not SDL's: it ends with the player, so the player
+  // hands its thread's storage back.
+  SDL_TLSCleanup();
+}
 
 void SdlCuePlayer::releaseDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);

@@ -12,8 +12,6 @@ namespace {
 // A cue lasts a moment: ten seconds of 48 kHz stereo in 32-bit samples fit,
 // and a larger file would stall the cue that loads it.
 constexpr std::size_t kLargestWavBytes = 4 * 1024 * 1024;
-// A long recording would take much memory once converted.
-constexpr std::uint32_t kLongestWavSeconds = 10;
 
 constexpr std::uint16_t kPcm = 1;
 constexpr std::uint16_t kFloat = 3;
@@ -99,13 +97,20 @@ int ALawSample(std::uint32_t byte) {
   return (code & 0x80) ? magnitude : -magnitude;
 }
 
+// A float sample that is no number would spread to its neighbours through the
+// mixing and the interpolation and come out at full scale: it is silence.
+double FloatSample(std::uint32_t raw) {
+  const float value = std::bit_cast<float>(raw);
+  return std::isnan(value) ? 0.0 : std::clamp(double{value}, -1.0, 1.0);
+}
+
 // One sample, from -1 to 1. Eight-bit samples are unsigned, the others signed.
 double SampleAt(std::string_view data, std::size_t at, const Format& format) {
   const int bytes = static_cast<int>(format.sampleBits / 8);
   const std::uint32_t raw = LittleEndian(data, at, bytes);
   if (format.coding == kMuLaw) return MuLawSample(raw) / 32768.0;
   if (format.coding == kALaw) return ALawSample(raw) / 32768.0;
-  if (format.coding == kFloat) return std::clamp(double{std::bit_cast<float>(raw)}, -1.0, 1.0);
+  if (format.coding == kFloat) return FloatSample(raw);
   if (bytes == 1) return (static_cast<double>(raw) - 128.0) / 128.0;
   const int unused = 32 - 8 * bytes;
   const auto value = static_cast<std::int32_t>(raw << unused) >> unused;

@@ -10,6 +10,10 @@
 
 namespace sound {
 
+// A cue lasts a moment, and a long recording would take much memory once
+// converted.
+inline constexpr std::uint32_t kLongestWavSeconds = 10;
+
 // The sound of a wav file's bytes as mono 16-bit samples at sampleRate: PCM
 // of 8, 16, 24 or 32 bits or 32-bit float, in any number of channels, which
 // are mixed. Nothing when the bytes are broken, in another coding, longer

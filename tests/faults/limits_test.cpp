@@ -86,6 +86,7 @@ const TooLow kTooLow[] = {
 class ALimitTooLow : public ::testing::TestWithParam<TooLow> {};
 
 TEST_P(ALimitTooLow, EndsTheProgramAtOnceInOneLine) {
+  if (const auto missing = MissingProgram({"Xvfb", "prlimit"})) GTEST_SKIP() << *missing;
   if (kAddressSanitizer && GetParam().limit.starts_with("--as="))
     GTEST_SKIP() << kSanitizerMapsMore;
   const TemporaryFolder folder;
@@ -106,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, ALimitTooLow, ::testing::ValuesIn(kTooLow));
 // drawing threads, one of which could not be made, hung the window at its
 // first large fill.
 TEST(Limits, A300MiBAddressSpacePlaysAWholeGame) {
+  if (const auto missing = MissingProgram({"Xvfb", "prlimit"})) GTEST_SKIP() << *missing;
   if (kAddressSanitizer) GTEST_SKIP() << kSanitizerMapsMore;
   const TemporaryFolder folder;
   const fs::path program = CopyOfTheProgram(folder.path());

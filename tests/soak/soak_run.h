@@ -50,7 +50,7 @@ class SoakRun {
 
   game::Form1& form_;
   std::ostringstream said_;
-  Transcript transcript_{said_};
+  Transcript transcript_{said_, Transcript::StepMarks::Off};
   Script script_;
   RandomPlay play_;
   rules::HiScoreTable best_{};  // per vegetable, the best score seen since its last reset

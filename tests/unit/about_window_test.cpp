@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "tests/support/resident_memory.h"
 #include "tests/unit/test_support.h"
 #include "ui/frm_about.h"
+#include "ui/title_label.h"
 
 namespace {
 
@@ -127,6 +129,9 @@ TEST_F(AboutWindow, ShowsEachTitleOverItsOffsetYellowCopy) {
 }
 
 TEST_F(AboutWindow, ShowsTheMagentaCreditInItsBoxOnly) {
+  // Where another face stands in, the credit takes another width.
+  if (!QFontDatabase::families().contains(ui::kPGothic))
+    GTEST_SKIP() << "skipped: the font " << ui::kPGothic << " is not installed";
   open();
   const QImage shown = picture();
   const QRect box(96, 80, 121, 33);

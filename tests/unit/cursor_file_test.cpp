@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ void Poke(Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
 }
 
 // One bitmap row, highest bits first, padded to 4 bytes.
-Bytes PackedRow(const std::vector<std::uint32_t>& values, int bits) {
+Bytes PackedRow(std::span<const std::uint32_t> values, int bits) {
   Bytes row;
   if (bits >= 24) {
     for (const std::uint32_t value : values) Put(row, value, bits / 8);
@@ -65,8 +66,8 @@ Bytes PackedRow(const std::vector<std::uint32_t>& values, int bits) {
 Bytes RowsFromBottom(const TestCursor& cursor, const std::vector<std::uint32_t>& values, int bits) {
   Bytes rows;
   for (int y = cursor.height - 1; y >= 0; --y) {
-    const auto first = values.begin() + y * cursor.width;
-    const Bytes row = PackedRow({first, first + cursor.width}, bits);
+    const Bytes row = PackedRow(
+        std::span(values).subspan(std::size_t(y * cursor.width), std::size_t(cursor.width)), bits);
     rows.insert(rows.end(), row.begin(), row.end());
   }
   return rows;

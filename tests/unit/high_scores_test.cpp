@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -84,6 +88,35 @@ TEST(HighScores, ResetAsksAndOnYesClearsTableAndFile) {
   EXPECT_EQ(main.form->HiScore, (rules::HiScoreTable{0, 0, 0}));
   EXPECT_EQ(ReadFile(main.directory() / "SCORE.TXT"), kZeros);
   EXPECT_TRUE(main.cues.empty()) << "the reset plays no cue";
+}
+
+// The real question, answered from the keyboard as a player would: Yes has
+// the keyboard, as in a Windows message box, so Return and Space answer yes;
+// Escape answers no.
+TEST(HighScores, TheRealResetQuestionAnswersTheKeyboard) {
+  const struct {
+    const char* key;
+    Qt::Key code;
+    rules::HiScoreTable after;
+  } cases[] = {{"Return", Qt::Key_Return, {0, 0, 0}},
+               {"Space", Qt::Key_Space, {0, 0, 0}},
+               {"Escape", Qt::Key_Escape, {9, 8, 7}}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.key);
+    LoadedMainWindow main(
+        [](const fs::path& dir) { WriteFile(dir / "SCORE.TXT", " 9 \r\n 8 \r\n 7 \r\n"); });
+    forms::SetMsgBoxResponder(nullptr);
+    bool stayed = false;
+    const NextBox press([&](QMessageBox& box) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : &box, test.code);
+      stayed = box.isVisible();
+      if (stayed) box.button(QMessageBox::No)->click();
+    });
+    main.form->mnuHiscoreDelete_Click();
+    EXPECT_FALSE(stayed) << "the key left the question open";
+    EXPECT_EQ(main.form->HiScore, test.after);
+  }
 }
 
 TEST(HighScores, AScoreFileThatIsAFolderIsReportedAndTheGameGoesOn) {

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +77,16 @@ ScopedEnvironment::~ScopedEnvironment() {
     setenv(name_, old_->c_str(), 1);
   else
     unsetenv(name_);
+}
+
+NextBox::NextBox(std::function<void(QMessageBox&)> answer) {
+  QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll_.stop();
+    answer(*box);
+  });
+  poll_.start(10);
 }
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }

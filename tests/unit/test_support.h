@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -59,6 +60,17 @@ class LoadedMainWindow {
  private:
   QTemporaryDir directory_;
   forms::MsgBoxResult answer_ = forms::MsgBoxResult::No;
+};
+
+class QMessageBox;
+
+// Hands the next real message box to `answer` once it is open.
+class NextBox {
+ public:
+  explicit NextBox(std::function<void(QMessageBox&)> answer);
+
+ private:
+  QTimer poll_;
 };
 
 QColor pixel(const QImage& image, int x, int y);

@@ -4,12 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -25,23 +26,6 @@ QString WithoutMnemonic(QString text) {
   static const QRegularExpression mnemonic(R"(\(&.\)|&)");
   return text.remove(mnemonic);
 }
-
-// Hands the next real message box to `answer` once it is open.
-class NextBox {
- public:
-  explicit NextBox(std::function<void(QMessageBox&)> answer) {
-    QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      poll_.stop();
-      answer(*box);
-    });
-    poll_.start(10);
-  }
-
- private:
-  QTimer poll_;
-};
 
 // The buttons of the reset question, as the real box shows them.
 QStringList ResetQuestionButtons(LoadedMainWindow& main) {
@@ -78,6 +62,10 @@ struct LocaleCase {
 };
 
 TEST(QtTranslations, MessageBoxesAndTheHelpBoxSpeakTheUsersLanguage) {
+  const QString catalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm";
+  if (!QFile::exists(catalogue))
+    GTEST_SKIP() << "skipped: Qt's translations are not installed (" << catalogue.toStdString()
+                 << ")";
   const LocaleCase cases[] = {
       {"ja_JP", {"はい", "いいえ"}, "コピー"},
       {"C", {"Yes", "No"}, "Copy"},

@@ -41,5 +41,12 @@ class ChildProcess {
 // "exited with status 3", "killed by signal 11".
 std::string DescribeWaitStatus(int status);
 
+// Whether `program` is found on PATH, as ChildProcess looks it up.
+bool OnPath(const std::string& program);
+
+// Nothing when every program named is installed (on PATH); otherwise, for a
+// test to skip with, which is not: "skipped: openbox is not installed".
+std::optional<std::string> MissingProgram(const std::vector<std::string>& programs);
+
 // This process's environment, minus every variable named in `drop`.
 std::vector<std::string> CurrentEnvironmentWithout(const std::vector<std::string>& drop);

@@ -35,6 +35,7 @@
 
 #include "child_process.h"
 #include "forms/cursor_image.h"
+#include "forms/program.h"
 #include "picture.h"
 #include "poll_until.h"
 #include "rules/score_file.h"
@@ -91,7 +92,7 @@ struct KnifePicture {
 };
 
 KnifePicture KnifeFile(const char* name) {
-  const std::string bytes = ReadFile(kDataFolder / fs::u8path(name));
+  const std::string bytes = ReadFile(kDataFolder / forms::PathFromUtf8(name));
   const auto picture = forms::DecodeCursorFile(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) throw std::runtime_error(std::string("cannot read ") + name);
@@ -122,9 +123,11 @@ std::vector<std::uint8_t> AlphaOf(const CursorImage& cursor) {
 class Desktop {
  public:
   // `extra` variables for the program, which runs as `user` when one is given,
-  // from a folder that lacks the module `withoutModule` when one is named.
+  // from a SCORE.TXT of `scores` when they are given, and from a folder that
+  // lacks the module `withoutModule` when one is named.
   Desktop(double ratio, int screenWidth, int screenHeight, std::vector<std::string> extra = {},
-          const UnprivilegedRun* user = nullptr, const fs::path& withoutModule = {})
+          const UnprivilegedRun* user = nullptr, const std::string& scores = {},
+          const fs::path& withoutModule = {})
       : ratio_(ratio), server_(screenWidth, screenHeight, 24), x_(server_.display()) {
     // A window that goes while it is read is looked at again, not fatal.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -136,6 +139,7 @@ class Desktop {
     for (const auto& entry : fs::directory_iterator(kDataFolder)) {
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     }
+    if (!scores.empty()) WriteFile(scoreFile(), scores);
     std::ostringstream factor;
     factor << "QT_SCALE_FACTOR=" << ratio;
     extra.insert(extra.begin(), {"DISPLAY=" + server_.display(), "QT_QPA_PLATFORM=xcb",
@@ -219,25 +223,47 @@ class Desktop {
     // its check window off the screen): the menu is the one that is new.
     const std::vector<Window> before = PopupWindows(x());
     std::optional<Window> popup;
-    // A window that has just appeared may not take the first click yet.
+    auto opened = [&] {
+      for (const Window window : PopupWindows(x()))
+        if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
+      return popup.has_value();
+    };
+    // A click that reached the window must open its menu; one given while
+    // another window stood under the pointer, or while a window manager had
+    // not yet made the game's window its active one (it may still be
+    // framing it), is given again, at most five times, and noted.
     for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
       MovePointer(x(), titleX, at.y + menuHeight() / 2);
-      std::this_thread::sleep_for(100ms);
+      const std::vector<long> active =
+          LongsProperty(x(), DefaultRootWindow(x()), "_NET_ACTIVE_WINDOW");
+      const bool reaches = PointerOver(x(), window_) &&
+                           (!windowManager_ || (!active.empty() && Window(active[0]) == window_));
       Click(x(), titleX, at.y + menuHeight() / 2);
-      PollUntil(2s, [&] {
-        for (const Window window : PopupWindows(x()))
-          if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
-        return popup.has_value();
-      });
+      if (PollUntil(reaches ? 10s : 2s, opened)) break;
+      if (reaches)
+        throw std::runtime_error(
+            "the click on the menu title reached the window and no menu opened");
+      NoteRetry(
+          "the menu title clicked again, as the pointer was over no window of the game or the "
+          "window manager had not made it the active window yet");
     }
     if (!popup) throw std::runtime_error("the menu did not open");
-    std::this_thread::sleep_for(200ms);  // let it paint
-    const Picture menu = Grab(x(), *popup);
-    std::vector<bool> rows(static_cast<size_t>(menu.height), false);
-    for (int y = 3; y < menu.height - 3; ++y) {
-      for (int col = 4; col < menu.width - 4; ++col) rows[y] = rows[y] || IsDark(menu.at(col, y));
-    }
-    const auto items = Runs(rows, static_cast<int>(3 * ratio_));
+    // The menu's items show once it has painted them.
+    std::vector<std::pair<int, int>> items;
+    PollUntil(5s, [&] {
+      Picture menu;
+      try {
+        menu = Grab(x(), *popup);
+      } catch (const std::runtime_error&) {
+        return false;
+      }
+      std::vector<bool> rows(static_cast<size_t>(menu.height), false);
+      for (int y = 3; y < menu.height - 3; ++y) {
+        for (int col = 4; col < menu.width - 4; ++col) rows[y] = rows[y] || IsDark(menu.at(col, y));
+      }
+      items = Runs(rows, static_cast<int>(3 * ratio_));
+      return static_cast<int>(items.size()) > item;
+    });
     if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
     const Rect where = ScreenGeometry(x(), *popup);
     Click(x(), where.x + where.width / 2, where.y + (items[item].first + items[item].second) / 2);
@@ -276,28 +302,14 @@ class Desktop {
   Window window_ = 0;
 };
 
-// Why the window manager asked for cannot run here; nothing when it can, or
-// when none is asked for.
-std::optional<std::string> WindowManagerProblem() {
-  if (AskedWindowManager().empty()) return std::nullopt;
-  const TemporaryFolder home;
-  const XvfbServer server(640, 480, 24);
-  const XConnection x(server.display());
-  try {
-    StartAskedWindowManager(x.get(), home.path().string());
-  } catch (const WindowManagerUnavailable& why) {
-    return AskedWindowManager() + " cannot start: " + why.what();
-  }
-  return std::nullopt;
-}
-
-// Every test is skipped, with the reason, when the window manager asked for
-// cannot run here.
+// Every test is skipped, with the reason, where Xvfb or the window manager
+// asked for is not installed; one that is installed and does not start fails
+// the test.
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::optional<std::string> problem = WindowManagerProblem();
-    if (problem) GTEST_SKIP() << *problem;
+    if (auto missing = MissingProgram({"Xvfb"}); missing || (missing = MissingWindowManager()))
+      GTEST_SKIP() << *missing;
   }
 };
 
@@ -762,7 +774,17 @@ bool StreamCorked(const SoundServer& server) {
 }
 
 TEST_P(Sound, EveryCueIsHeardWholeAndInOrder) {
-  Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
+  // The daikon's best lies below anything the game's cuts can score, however
+  // long they take: the game is a record, heard as GameEnd.
+  constexpr int kStoredBest = -300;
+  const std::array<std::int16_t, 4> cuts{0, 60 - 32, 100 - 32, 140 - 32};
+  int lowest = 32767;
+  for (int tenths = 0; tenths <= 200; ++tenths)
+    lowest =
+        std::min<int>(lowest, rules::GameScore(cuts, 2, static_cast<std::uint8_t>(tenths), 271));
+  ASSERT_GT(lowest, kStoredBest);
+  Desktop desktop(1, 1024, 768, gameEnvironment(), &user_,
+                  " 0 \r\n " + std::to_string(kStoredBest) + " \r\n 0 \r\n");
   const pid_t pid = desktop.program().pid();
   // Once the window shows, the game makes its stream ready for the first cue.
   EXPECT_TRUE(PollUntil(10s, [&] { return StreamCorked(*server_); }))
@@ -788,15 +810,11 @@ TEST_P(Sound, EveryCueIsHeardWholeAndInOrder) {
   }
   const auto beyond = desktop.board(260, 40);  // the daikon's goal is at 230
   MovePointer(desktop.x(), beyond.first, beyond.second);
-  std::optional<std::int16_t> best;
-  ASSERT_TRUE(PollUntil(15s,
-                        [&] {
-                          const auto content = rules::ReadScoreFile(ReadFile(desktop.scoreFile()));
-                          if (heard().size() > played.size()) best = content.values[1];
-                          return best.has_value();
-                        }))
+  played.emplace_back("GameEnd");
+  ASSERT_TRUE(heardCues(desktop, played.size()))
       << "the game's result was not heard; " << Mismatch(played, heard(true));
-  played.emplace_back(*best != 0 ? "GameEnd" : "gyu");
+  EXPECT_GE(rules::ReadScoreFile(ReadFile(desktop.scoreFile())).values[1], lowest)
+      << "the record was not saved";
   // The player corks its stream after 5 s of silence; the next cue
   // uncorks it.
   std::this_thread::sleep_for(7s);
@@ -845,7 +863,7 @@ TEST_P(Sound, ALateOrRestartedServerIsHeardAgain) {
 TEST_P(Sound, AMissingPlayerModuleLeavesTheOtherToPlay) {
   for (const fs::path& missing : {kPulseCuesPath, kSdlCuesPath}) {
     SCOPED_TRACE("without " + missing.filename().string());
-    Desktop desktop(1, 1024, 768, gameEnvironment(), &user_, missing);
+    Desktop desktop(1, 1024, 768, gameEnvironment(), &user_, {}, missing);
     const std::size_t before = heard(true).size();
     desktop.choose(1, 1);  // the daikon, with its cue
     ASSERT_TRUE(PollUntil(15s,

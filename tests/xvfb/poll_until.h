@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 // Asks `done` every 20 ms until it says yes or `timeout` has passed; whether
@@ -13,4 +15,12 @@ bool PollUntil(std::chrono::milliseconds timeout, Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// An input given again, and why, in the test's output: patience with the
+// desktop's timing is on the record ("retry: ..."; make test repeats these
+// lines after the run).
+inline void NoteRetry(const std::string& what) {
+  std::printf("retry: %s\n", what.c_str());
+  std::fflush(stdout);
 }

@@ -223,13 +223,15 @@ int main(int argc, char** argv) {
   // Each step's line must be out before anything can crash.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   XSetIOErrorHandler(ReportLostServer);
+  // Only what is not installed is skipped: a server or window manager that
+  // is there and does not start fails.
+  if (auto missing = MissingProgram({"Xvfb"}); missing || (missing = MissingWindowManager())) {
+    std::printf("%s\n", missing->c_str());
+    return kSkipped;
+  }
   try {
     const TemporaryFolder home;
     RunRealWindowTest(argv[1], argv[2], home.path().string());
-  } catch (const WindowManagerUnavailable& why) {
-    std::printf("real_window: SKIPPED: %s cannot start: %s\n", AskedWindowManager().c_str(),
-                why.what());
-    return kSkipped;
   } catch (const std::exception& failure) {
     ReportFailure(failure.what());
     return 1;

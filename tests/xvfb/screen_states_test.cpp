@@ -90,12 +90,6 @@ void PressWithAlt(Display* display, KeySym key) {
   XSync(display, False);
 }
 
-// Where the screen cannot be had here: the tests are skipped with the reason.
-class ScreenUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // A display with one copy of the game at a time on it, as the test reaches
 // them: the main window's face, the keyboard and the pointer.
 class Screen {
@@ -130,11 +124,7 @@ class XScreen final : public Screen {
  public:
   XScreen() : server_(Px(1024), Px(768), 24), x_(server_.display()) {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    try {
-      windowManager_ = StartAskedWindowManager(x(), home_.path().string());
-    } catch (const WindowManagerUnavailable& why) {
-      throw ScreenUnavailable(AskedWindowManager() + " cannot start: " + why.what());
-    }
+    windowManager_ = StartAskedWindowManager(x(), home_.path().string());
   }
 
   Display* x() const { return x_.get(); }
@@ -262,25 +252,21 @@ class WestonScreen final : public Screen {
   WestonScreen() : server_(Px(1024), Px(768), 24), x_(server_.display()) {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     chmod(runtime_.path().c_str(), 0700);
-    try {
-      weston_ = std::make_unique<ChildProcess>(
-          std::vector<std::string>{
-              "weston", "--backend=x11-backend.so", "--width=" + std::to_string(kOutputWidth),
-              "--height=" + std::to_string(kOutputHeight), "--scale=" + std::to_string(Px(1)),
-              std::string("--socket=") + kSocket, "--idle-time=0",
-              "--log=" + (home_.path() / "weston.log").string()},
-          std::vector<std::string>{
-              "DISPLAY=" + server_.display(), "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-              "HOME=" + home_.path().string(), "PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"});
-    } catch (const std::runtime_error& why) {
-      throw ScreenUnavailable(std::string("weston cannot start: ") + why.what());
-    }
+    weston_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{
+            "weston", "--backend=x11-backend.so", "--width=" + std::to_string(kOutputWidth),
+            "--height=" + std::to_string(kOutputHeight), "--scale=" + std::to_string(Px(1)),
+            std::string("--socket=") + kSocket, "--idle-time=0",
+            "--log=" + (home_.path() / "weston.log").string()},
+        std::vector<std::string>{
+            "DISPLAY=" + server_.display(), "XDG_RUNTIME_DIR=" + runtime_.path().string(),
+            "HOME=" + home_.path().string(), "PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"});
     if (!PollUntil(20s, [&] {
           if (const auto status = weston_->exitStatus())
-            throw ScreenUnavailable("weston " + DescribeWaitStatus(*status));
+            throw std::runtime_error("weston " + DescribeWaitStatus(*status));
           return fs::exists(runtime_.path() / kSocket) && findOutput();
         }))
-      throw ScreenUnavailable("weston showed no output within 20 s");
+      throw std::runtime_error("weston showed no output within 20 s");
     // weston moves its pointer by how far the X pointer moved in its window:
     // pushed into a corner, the two meet there.
     for (int push = 0; push < 3; ++push) {
@@ -506,13 +492,13 @@ std::unique_ptr<Screen> MakeScreen() {
   return std::make_unique<XScreen>();
 }
 
-std::optional<std::string> ScreenProblem() {
-  try {
-    MakeScreen();
-  } catch (const ScreenUnavailable& why) {
-    return AskedScreen() + ": " + why.what();
-  }
-  return std::nullopt;
+// Nothing where what the screen asked for needs is installed; otherwise the
+// reason to skip. One that is installed and does not start fails the test.
+std::optional<std::string> MissingScreen() {
+  std::vector<std::string> programs{"Xvfb"};
+  if (OnWayland()) programs.emplace_back("weston");
+  if (auto missing = MissingProgram(programs)) return missing;
+  return MissingWindowManager();
 }
 
 // -- The states -------------------------------------------------------------
@@ -546,8 +532,7 @@ std::optional<Difference> Compare(const Picture& seen, const Picture& fresh) {
 class ScreenStates : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::optional<std::string> problem = ScreenProblem();
-    if (problem) GTEST_SKIP() << "skipped: " << *problem;
+    if (const auto missing = MissingScreen()) GTEST_SKIP() << *missing;
     screen_ = MakeScreen();
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -60,6 +61,13 @@ bool ManagesNewWindows(Display* display, std::chrono::steady_clock::time_point d
   return managed;
 }
 
+// The known window manager of that name, or nothing.
+const WindowManagerRun* Known(const std::string& name) {
+  const auto known = std::find_if(std::begin(kWindowManagers), std::end(kWindowManagers),
+                                  [&](const WindowManagerRun& run) { return run.name == name; });
+  return known == std::end(kWindowManagers) ? nullptr : known;
+}
+
 }  // namespace
 
 std::string AskedWindowManager() {
@@ -67,14 +75,21 @@ std::string AskedWindowManager() {
   return name ? name : "";
 }
 
+std::optional<std::string> MissingWindowManager() {
+  const std::string name = AskedWindowManager();
+  const WindowManagerRun* known = Known(name);
+  if (!known) return std::nullopt;
+  std::vector<std::string> programs{std::string(known->command.front())};
+  if (known->needsBus) programs.emplace_back("dbus-daemon");
+  return MissingProgram(programs);
+}
+
 std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
                                                               const std::string& home) {
   const std::string name = AskedWindowManager();
   if (name.empty()) return nullptr;
-  const auto known = std::find_if(std::begin(kWindowManagers), std::end(kWindowManagers),
-                                  [&](const WindowManagerRun& run) { return run.name == name; });
-  if (known == std::end(kWindowManagers))
-    throw std::runtime_error("unknown window manager \"" + name + "\"");
+  const WindowManagerRun* known = Known(name);
+  if (!known) throw std::runtime_error("unknown window manager \"" + name + "\"");
   auto running = std::make_unique<RunningWindowManager>();
   std::vector<std::string> environment{std::string("DISPLAY=") + DisplayString(display),
                                        "HOME=" + home,
@@ -82,26 +97,22 @@ std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
                                        "NO_AT_BRIDGE=1",
                                        "GSETTINGS_BACKEND=memory",
                                        "QT_QPA_PLATFORM=xcb"};
-  try {
-    if (known->needsBus) {
-      running->bus = std::make_unique<SessionBus>(home);
-      environment.push_back(running->bus->variable());
-    }
-    running->process = std::make_unique<ChildProcess>(
-        std::vector<std::string>(known->command.begin(), known->command.end()), environment);
-  } catch (const std::runtime_error& failure) {
-    throw WindowManagerUnavailable(failure.what());
+  if (known->needsBus) {
+    running->bus = std::make_unique<SessionBus>(home);
+    environment.push_back(running->bus->variable());
   }
+  running->process = std::make_unique<ChildProcess>(
+      std::vector<std::string>(known->command.begin(), known->command.end()), environment);
   ChildProcess& process = *running->process;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!ManagesTheScreen(display)) {
     if (const auto status = process.exitStatus())
-      throw WindowManagerUnavailable(name + " " + DescribeWaitStatus(*status));
+      throw std::runtime_error(name + " " + DescribeWaitStatus(*status));
     if (std::chrono::steady_clock::now() >= deadline)
-      throw WindowManagerUnavailable(name + " did not take the screen within 10 s");
+      throw std::runtime_error(name + " did not take the screen within 10 s");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!ManagesNewWindows(display, deadline))
-    throw WindowManagerUnavailable(name + " did not manage a new window within 10 s");
+    throw std::runtime_error(name + " did not manage a new window within 10 s");
   return running;
 }

@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -16,11 +16,9 @@
 // The name asked for, or "" for none.
 std::string AskedWindowManager();
 
-// The window manager cannot run here: the tests are skipped with this reason.
-class WindowManagerUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// Nothing when the window manager asked for (with what it needs) is
+// installed, or none is asked for; otherwise the reason to skip.
+std::optional<std::string> MissingWindowManager();
 
 // A window manager at work, with the session bus it needs (xfwm4 keeps its
 // settings behind one, mutter and KWin will not start without); it stops
@@ -32,6 +30,8 @@ struct RunningWindowManager {
 
 // Starts the window manager asked for on the server `display` is connected
 // to, with `home` as its home folder, once it manages the screen; nothing
-// when none is asked for.
+// when none is asked for. One that is installed but does not start, or does
+// not manage the screen in time, is a failure: std::runtime_error with the
+// cause.
 std::unique_ptr<RunningWindowManager> StartAskedWindowManager(Display* display,
                                                               const std::string& home);

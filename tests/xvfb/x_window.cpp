@@ -6,6 +6,9 @@
 
 #include <bit>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -124,9 +127,17 @@ Picture GrabArea(Display* display, Window window, Rect area) {
   }
   Picture picture{area.width, area.height, {}};
   picture.pixels.reserve(static_cast<size_t>(area.width * area.height));
+  // Pixels of 32 bits in this machine's byte order, as on Xvfb, are read in
+  // place: XGetPixel for each would take longer than the grab.
+  const bool direct =
+      image->bits_per_pixel == 32 &&
+      (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
   for (int y = 0; y < area.height; ++y) {
+    const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (int x = 0; x < area.width; ++x) {
-      const unsigned long pixel = XGetPixel(image.get(), x, y);
+      std::uint32_t word = 0;
+      if (direct) std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof word);
+      const unsigned long pixel = direct ? word : XGetPixel(image.get(), x, y);
       picture.pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
                                 Channel(pixel, image->blue_mask)});
     }
@@ -137,6 +148,20 @@ Picture GrabArea(Display* display, Window window, Rect area) {
 Picture Grab(Display* display, Window window) {
   const Rect geometry = ScreenGeometry(display, window);
   return GrabArea(display, window, {0, 0, geometry.width, geometry.height});
+}
+
+bool PointerOver(Display* display, Window window) {
+  Window under = DefaultRootWindow(display);
+  for (;;) {
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int buttons;
+    if (!XQueryPointer(display, under, &root, &child, &rootX, &rootY, &x, &y, &buttons))
+      return false;
+    if (child == 0) return false;
+    if (child == window) return true;
+    under = child;
+  }
 }
 
 void GiveFocus(Display* display, Window window) {
@@ -192,9 +217,13 @@ void MovePointer(Display* display, int x, int y) {
   XSync(display, False);
 }
 
-void Click(Display* display, int x, int y) {
+void Click(Display* display, int x, int y, std::chrono::milliseconds hold) {
   MovePointer(display, x, y);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  if (hold.count() > 0) {
+    XSync(display, False);
+    std::this_thread::sleep_for(hold);
+  }
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ Rect ScreenGeometry(Display* display, Window window);
 Picture GrabArea(Display* display, Window window, Rect area);
 Picture Grab(Display* display, Window window);
 
+// Whether the pointer rests over the window (or a window inside it), with no
+// other window between: where a click would reach it.
+bool PointerOver(Display* display, Window window);
+
 void GiveFocus(Display* display, Window window);
 bool HasFocus(Display* display, Window window);
 
@@ -40,9 +45,11 @@ bool HasFocus(Display* display, Window window);
 void PressKey(Display* display, KeySym key);
 
 // Moves the pointer, and clicks the left button, through XTest, in screen
-// pixels.
+// pixels. The button is held down for `hold`, as a hand holds it, or
+// released at once.
 void MovePointer(Display* display, int x, int y);
-void Click(Display* display, int x, int y);
+void Click(Display* display, int x, int y,
+           std::chrono::milliseconds hold = std::chrono::milliseconds(0));
 // Presses the left button at one point, moves the pointer to another in a
 // few steps, as a hand does, and lets go there.
 void Drag(Display* display, int fromX, int fromY, int toX, int toY);

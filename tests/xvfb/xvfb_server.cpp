@@ -80,15 +80,16 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
   const int logFd = mkstemp(log);
   if (logFd < 0) throw std::runtime_error("mkstemp: " + std::string(strerror(errno)));
   close(logFd);
-  // The abstract socket stays on (no "-nolisten local"): with -displayfd Xvfb
-  // writes no lock file and replaces the path socket of each number it tries,
-  // so only the abstract name being taken tells it a number is in use.
-  // Abstract names are shared across mount namespaces: a server in a chroot
-  // with a /tmp of its own skips this number too.
+  // Only the abstract socket: its name belongs to the network namespace, so
+  // a server started in another one is never reached from here, and one in a
+  // chroot with a /tmp of its own (the same namespace) never takes this
+  // number. A socket in /tmp/.X11-unix would be reached from any namespace
+  // that shares the folder, and -displayfd writes no lock file: the abstract
+  // name being taken is all that tells Xvfb a number is in use.
   try {
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.get()), "-nolisten",
-                                 "tcp", "-screen", "0", screen},
+                                 "tcp", "-nolisten", "unix", "-screen", "0", screen},
         CurrentEnvironmentWithout({}), log);
     writeEnd.reset();
     display_ = ReadDisplayName(readEnd.get(), *process_);

@@ -5,9 +5,10 @@
 
 #include "child_process.h"
 
-// A private X server for one test run. It picks a free display itself, so
-// runs in parallel never meet, even those in another mount namespace with a
-// /tmp of their own, and accepts no network connections.
+// A private X server for one test run. It picks a free display itself and
+// listens only on its abstract socket: runs in parallel never meet, neither
+// those in a chroot with a /tmp of its own nor those in another network
+// namespace, and it accepts no network connections.
 class XvfbServer {
  public:
   XvfbServer(int width, int height, int depth);

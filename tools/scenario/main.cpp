@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     std::cerr << "tessavond-scenario: " << error << '\n';
     return 2;
   }
+  transcript.stepDone("load");
   const int status = script.run(scriptFile.empty() ? std::cin : file);
   forms::SetObserver(nullptr);
   return status;

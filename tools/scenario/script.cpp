@@ -21,6 +21,13 @@ std::vector<std::string> WordsOf(const std::string& line) {
   return words;
 }
 
+// The command as the transcript names it: its words, one space apart.
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text = words[0];
+  for (std::size_t i = 1; i < words.size(); ++i) text.append(" ").append(words[i]);
+  return text;
+}
+
 bool ParseNumber(const std::string& text, double& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
@@ -85,6 +92,8 @@ int Script::run(std::istream& in) {
       std::cerr << "script line " << number << ": " << error << ": " << line << '\n';
       return 2;
     }
+    // Each tick of a tick command has marked its own end.
+    if (words[0] != "tick") transcript_.stepDone(Joined(words));
   }
   return 0;
 }
@@ -117,6 +126,7 @@ std::string Script::execute(const std::vector<std::string>& words) {
     for (int i = 0; i < count && !transcript_.ended(); ++i) {
       form_.Timer1.tick();
       if (std::string error = settle(); !error.empty()) return error;
+      transcript_.stepDone("tick");
     }
     return {};
   }

@@ -68,6 +68,10 @@ void Transcript::line(const std::string& text) {
   out_.flush();
 }
 
+void Transcript::stepDone(const std::string& step) {
+  if (marks_ == StepMarks::On) line("done " + step);
+}
+
 void Transcript::begin(Run run) {
   if (run_ != run) flush();
   run_ = run;

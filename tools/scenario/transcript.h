@@ -21,11 +21,17 @@ std::string Quoted(std::string_view text);
 // the goal line's two ends) come out as one line when the run ends.
 class Transcript final : public forms::Observer {
  public:
-  explicit Transcript(std::ostream& out) : out_(out) {}
+  // Without step marks, for a reader that runs one command at a time.
+  enum class StepMarks { On, Off };
+  explicit Transcript(std::ostream& out, StepMarks marks = StepMarks::On)
+      : out_(out), marks_(marks) {}
   void watch(const game::Form1& form) { form_ = &form; }
 
   void line(const std::string& text);
   void flush();
+  // Marks where a step ends (the start-up, a command, one tick), so that
+  // every effect can be told by the step that made it.
+  void stepDone(const std::string& step);
   bool ended() const { return ended_; }
 
   void captionSet(const forms::Label&) override;
@@ -48,6 +54,7 @@ class Transcript final : public forms::Observer {
   void begin(Run run);
 
   std::ostream& out_;
+  StepMarks marks_;
   const game::Form1* form_ = nullptr;
   Run run_ = Run::None;
   bool ended_ = false;
