@@ -101,8 +101,7 @@ class Recording {
  public:
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
-  Recording(const SoundServer& sound, const fs::path& file, const std::string& sink)
-      : file_(file) {
+  Recording(const SoundServer& sound, const fs::path& file, const std::string& sink) : file_(file) {
     process_ = sound.startClient(
         {"sh", "-c",
          "exec parec --raw --format=s16le --channels=1 --rate=" + std::to_string(kRate) +
@@ -232,11 +231,11 @@ void Run(const std::string& game, int games) {
   // and GameEnd or gyu.
   const int gameCues = games * (1 + 4 + kCuts + 1);
   const std::vector<Burst> fromGame = turns.heardFrom(Player::Game);
-  const int gameWhole = std::min(gameCues, HeardWhole({{"GameStart", games},
-                                                       {"don", games * (4 + kCuts)},
-                                                       {"GameEnd", games},
-                                                       {"gyu", games}},
-                                                      fromGame));
+  const int gameWhole = std::min(
+      gameCues,
+      HeardWhole(
+          {{"GameStart", games}, {"don", games * (4 + kCuts)}, {"GameEnd", games}, {"gyu", games}},
+          fromGame));
   const std::vector<Burst> fromPaplay = turns.heardFrom(Player::Paplay);
   const int paplayWhole = HeardWhole({{"don", turns.knocks()}}, fromPaplay);
   std::fprintf(stderr, "bench_sound_load: the game %d of %d cues whole, paplay %d of %d\n",
@@ -254,7 +253,6 @@ void Run(const std::string& game, int games) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchMain(argc, argv, "<game> <games>", [](char** arguments) {
-    Run(arguments[0], std::atoi(arguments[1]));
-  });
+  return BenchMain(argc, argv, "<game> <games>",
+                   [](char** arguments) { Run(arguments[0], std::atoi(arguments[1])); });
 }
