@@ -173,7 +173,7 @@ class MonitorRecorder {
     for (const Tie& tie : ties_) {
       if (tie.frame < frame || tie.frame > frame + kTieFrames) continue;
       const auto since = std::chrono::duration<double, std::micro>(
-          tie.reached.time_since_epoch() - FramesToDuration(tie.frame - frame));
+          tie.reached.time_since_epoch() - framesToDuration(tie.frame - frame));
       offsets.push_back(since.count());
     }
     if (offsets.empty()) return std::nullopt;
@@ -182,7 +182,7 @@ class MonitorRecorder {
   }
 
  private:
-  static std::chrono::duration<double, std::micro> FramesToDuration(long long frames) {
+  static std::chrono::duration<double, std::micro> framesToDuration(long long frames) {
     return std::chrono::duration<double, std::micro>(frames * 1e6 / kRate);
   }
 
@@ -272,14 +272,14 @@ class RawPresses {
       return std::nullopt;
     std::optional<Clock::time_point> pressed;
     if (cookie->evtype == XI_RawButtonPress || cookie->evtype == XI_RawKeyPress)
-      pressed = OnThisClock(static_cast<const XIRawEvent*>(cookie->data)->time);
+      pressed = onThisClock(static_cast<const XIRawEvent*>(cookie->data)->time);
     XFreeEventData(x_.get(), cookie);
     return pressed;
   }
 
   // The server's 32-bit milliseconds, which wrap, placed on the steady clock
   // (the same monotonic clock) at the nearest moment they name.
-  static Clock::time_point OnThisClock(Time serverMilliseconds) {
+  static Clock::time_point onThisClock(Time serverMilliseconds) {
     const auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
     const auto behind =

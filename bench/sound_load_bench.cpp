@@ -124,10 +124,11 @@ class Recording {
 
 // How many of the cues expected, by name, were heard whole: a heard burst
 // counts for the first expected cue whose length it has, once.
-int HeardWhole(std::map<std::string, int> expected, const std::vector<Burst>& heard) {
+int HeardWhole(const std::map<std::string, int>& expected, const std::vector<Burst>& heard) {
+  std::map<std::string, int> unheard = expected;
   int whole = 0;
   for (const Burst& burst : heard) {
-    for (auto& [cue, left] : expected) {
+    for (auto& [cue, left] : unheard) {
       if (left > 0 && std::abs(burst.length - OwnLength(cue)) <= kLengthTolerance) {
         --left;
         ++whole;
