@@ -36,7 +36,8 @@ inline constexpr char kCreatePulseCuePlayerName[] = "TessavondCreatePulseCuePlay
 }  // namespace sound
 
 // A new player, owned by the caller, for cues whose wav files lie in
-// programDirectory. It connects on its first cue.
+// programDirectory. It connects when asked to prepare, or else on its first
+// cue.
 extern "C" __attribute__((visibility("default"))) sound::ServerCuePlayer*
 TessavondCreatePulseCuePlayer(const std::filesystem::path& programDirectory,
                               sound::ReadCueFileFunction readCueFile);
