@@ -529,8 +529,20 @@ class WindowManager : public DesktopTest {
   }
 };
 
+// The frame as the player sees it: mutter's frames keep a border for their
+// shadow, which takes no clicks and shows nothing of the frame, and name it in
+// _GTK_FRAME_EXTENTS (left, right, top, bottom).
 Rect FrameOf(const Desktop& desktop) {
-  return ScreenGeometry(desktop.x(), TopLevelAncestor(desktop.x(), desktop.window()));
+  const Window frame = TopLevelAncestor(desktop.x(), desktop.window());
+  Rect seen = ScreenGeometry(desktop.x(), frame);
+  const std::vector<long> shadow = LongsProperty(desktop.x(), frame, "_GTK_FRAME_EXTENTS");
+  if (shadow.size() == 4) {
+    seen.x += static_cast<int>(shadow[0]);
+    seen.y += static_cast<int>(shadow[2]);
+    seen.width -= static_cast<int>(shadow[0] + shadow[1]);
+    seen.height -= static_cast<int>(shadow[2] + shadow[3]);
+  }
+  return seen;
 }
 
 std::string Described(Rect r) {

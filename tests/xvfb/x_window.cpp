@@ -68,16 +68,17 @@ std::vector<Window> ChildrenOf(Display* display, Window window) {
 }
 
 // A window manager puts each top-level window into a frame of its own, so
-// the windows are looked for a few levels down as well.
+// the windows are looked for a few levels down as well. A frame may carry
+// its window's title (mutter's frames are drawn by a client of their own,
+// which names each frame as the window it holds): the window is the one
+// inside.
 void CollectViewable(Display* display, Window parent, std::string_view title, int depth,
                      std::vector<Window>& found) {
   for (const Window child : ChildrenOf(display, parent)) {
     if (!IsOnScreen(display, child)) continue;
-    if (HasTitle(display, child, title)) {
-      found.push_back(child);
-    } else if (depth > 1) {
-      CollectViewable(display, child, title, depth - 1, found);
-    }
+    const size_t inside = found.size();
+    if (depth > 1) CollectViewable(display, child, title, depth - 1, found);
+    if (found.size() == inside && HasTitle(display, child, title)) found.push_back(child);
   }
 }
 
