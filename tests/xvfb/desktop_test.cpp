@@ -199,24 +199,6 @@ class Desktop {
   // Clicks top menu `top`, then its item `item` (separators not counted),
   // found on the screen by their text.
   void choose(int top, int item) {
-    const Rect at = placement();
-    // A bar that has just appeared may not show all its titles yet.
-    std::vector<std::pair<int, int>> titles;
-    if (!PollUntil(5s, [&] {
-          const Picture bar = Grab(x(), window_);
-          std::vector<bool> dark(static_cast<size_t>(at.width), false);
-          for (int y = 2; y < menuHeight() - 2; ++y) {
-            for (int col = 0; col < at.width; ++col)
-              dark[col] = dark[col] || IsDark(bar.at(col, y));
-          }
-          titles = Runs(dark, static_cast<int>(8 * ratio_));
-          // A bar not painted yet is dark from end to end: one run that is
-          // no title.
-          const bool painted = std::find(dark.begin(), dark.end(), false) != dark.end();
-          return painted && static_cast<int>(titles.size()) > top;
-        }))
-      throw std::runtime_error("menu bar not found");
-    const int titleX = at.x + (titles[top].first + titles[top].second) / 2;
     // A window manager keeps mapped unmanaged windows of its own (openbox
     // its check window off the screen): the menu is the one that is new.
     const std::vector<Window> before = PopupWindows(x());
@@ -226,24 +208,33 @@ class Desktop {
         if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
       return popup.has_value();
     };
-    // A click that reached the window must open its menu; one given while
-    // another window stood under the pointer, or while a window manager had
-    // not yet made the game's window its active one (it may still be
-    // framing it), is given again, at most five times, and noted.
+    // A click that reached the title must open its menu; one given while
+    // another window stood under the pointer, while a window manager had not
+    // yet made the game's window its active one (it may still be framing it),
+    // or while the window moved (the game centres its frame once the window
+    // manager tells it) is given again, at most five times, and noted.
     for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
+      const Rect at = placement();
+      const int titleX = at.x + menuTitleX(at, top);
+      if (!PollUntil(10s, [&] {
+            return ShownOnScreen(x(), window_, {0, 0, at.width, menuHeight()});
+          }))
+        throw std::runtime_error(
+            "the menu bar does not show on the screen as the window paints it");
       MovePointer(x(), titleX, at.y + menuHeight() / 2);
       const std::vector<long> active =
           LongsProperty(x(), DefaultRootWindow(x()), "_NET_ACTIVE_WINDOW");
       const bool reaches = PointerOver(x(), window_) &&
                            (!windowManager_ || (!active.empty() && Window(active[0]) == window_));
       Click(x(), titleX, at.y + menuHeight() / 2);
-      if (PollUntil(reaches ? 10s : 2s, opened)) break;
-      if (reaches)
+      const bool stood = placement() == at;
+      if (PollUntil(reaches && stood ? 10s : 2s, opened)) break;
+      if (reaches && stood)
         throw std::runtime_error(
             "the click on the menu title reached the window and no menu opened");
       NoteRetry(
-          "the menu title clicked again, as the pointer was over no window of the game or the "
-          "window manager had not made it the active window yet");
+          "the menu title clicked again, as the pointer was over no window of the game, the "
+          "window manager had not made it the active window yet, or the window moved");
     }
     if (!popup) throw std::runtime_error("the menu did not open");
     // The menu's items show once it has painted them.
@@ -268,6 +259,28 @@ class Desktop {
   }
 
  private:
+  // The middle of top menu `top`'s title, in window pixels, found on the
+  // window at `at` by its dark text on the light bar.
+  int menuTitleX(Rect at, int top) {
+    // A bar that has just appeared may not show all its titles yet.
+    std::vector<std::pair<int, int>> titles;
+    if (!PollUntil(5s, [&] {
+          const Picture bar = Grab(x(), window_);
+          std::vector<bool> dark(static_cast<size_t>(at.width), false);
+          for (int y = 2; y < menuHeight() - 2; ++y) {
+            for (int col = 0; col < at.width; ++col)
+              dark[col] = dark[col] || IsDark(bar.at(col, y));
+          }
+          titles = Runs(dark, static_cast<int>(8 * ratio_));
+          // A bar not painted yet is dark from end to end: one run that is
+          // no title.
+          const bool painted = std::find(dark.begin(), dark.end(), false) != dark.end();
+          return painted && static_cast<int>(titles.size()) > top;
+        }))
+      throw std::runtime_error("menu bar not found");
+    return (titles[top].first + titles[top].second) / 2;
+  }
+
   // A window manager unmaps and maps the window again as it frames it: the
   // window is found again until its menu bar shows.
   void waitForMenuBar() {

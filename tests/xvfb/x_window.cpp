@@ -4,10 +4,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -149,6 +151,23 @@ Picture GrabArea(Display* display, Window window, Rect area) {
 Picture Grab(Display* display, Window window) {
   const Rect geometry = ScreenGeometry(display, window);
   return GrabArea(display, window, {0, 0, geometry.width, geometry.height});
+}
+
+bool ShownOnScreen(Display* display, Window window, Rect area) {
+  // A compositor may round a colour by a level or two as it draws.
+  constexpr int kTolerance = 4;
+  try {
+    const Rect at = ScreenGeometry(display, window);
+    const Picture own = GrabArea(display, window, area);
+    const Picture shown = GrabArea(display, DefaultRootWindow(display),
+                                   {at.x + area.x, at.y + area.y, area.width, area.height});
+    return std::equal(own.pixels.begin(), own.pixels.end(), shown.pixels.begin(), [](Rgb a, Rgb b) {
+      return std::abs(a.red - b.red) <= kTolerance && std::abs(a.green - b.green) <= kTolerance &&
+             std::abs(a.blue - b.blue) <= kTolerance;
+    });
+  } catch (const std::runtime_error&) {
+    return false;  // not mapped, or partly off the screen
+  }
 }
 
 bool PointerOver(Display* display, Window window) {
