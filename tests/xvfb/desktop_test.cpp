@@ -260,11 +260,13 @@ class Desktop {
 
  private:
   // The middle of top menu `top`'s title, in window pixels, found on the
-  // window at `at` by its dark text on the light bar.
+  // window at `at` by its dark text on the light bar, once no other window
+  // covers the bar.
   int menuTitleX(Rect at, int top) {
     // A bar that has just appeared may not show all its titles yet.
     std::vector<std::pair<int, int>> titles;
     if (!PollUntil(5s, [&] {
+          if (!Uncovered(x(), window_, {0, 0, at.width, menuHeight()})) return false;
           const Picture bar = Grab(x(), window_);
           std::vector<bool> dark(static_cast<size_t>(at.width), false);
           for (int y = 2; y < menuHeight() - 2; ++y) {

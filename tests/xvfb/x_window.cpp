@@ -170,6 +170,24 @@ bool ShownOnScreen(Display* display, Window window, Rect area) {
   }
 }
 
+bool Uncovered(Display* display, Window window, Rect area) {
+  const Rect at = ScreenGeometry(display, window);
+  const int left = at.x + area.x, top = at.y + area.y;
+  const Window own = TopLevelAncestor(display, window);
+  // The root's children come bottom first.
+  const std::vector<Window> stack = ChildrenOf(display, DefaultRootWindow(display));
+  const auto above = std::find(stack.begin(), stack.end(), own);
+  if (above == stack.end()) return false;
+  return std::none_of(above + 1, stack.end(), [&](Window other) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, other, &a) || a.map_state != IsViewable ||
+        a.c_class == InputOnly)
+      return false;
+    return a.x < left + area.width && left < a.x + a.width + 2 * a.border_width &&
+           a.y < top + area.height && top < a.y + a.height + 2 * a.border_width;
+  });
+}
+
 bool PointerOver(Display* display, Window window) {
   Window under = DefaultRootWindow(display);
   for (;;) {
