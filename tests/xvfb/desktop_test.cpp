@@ -211,11 +211,14 @@ class Desktop {
     // A click that reached the title must open its menu; one given while
     // another window stood under the pointer, while a window manager had not
     // yet made the game's window its active one (it may still be framing it),
-    // or while the window moved (the game centres its frame once the window
-    // manager tells it) is given again, at most five times, and noted.
+    // while the window moved (the game centres its frame once the window
+    // manager tells it), or beside the title (the bar was read before the
+    // window had painted it again, a window over it having just gone) is
+    // given again, at most five times, and noted.
     for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
       const Rect at = placement();
-      const int titleX = at.x + menuTitleX(at, top);
+      const auto [titleLeft, titleRight] = menuTitle(at, top);
+      const int titleX = at.x + (titleLeft + titleRight) / 2;
       if (!PollUntil(10s, [&] {
             return ShownOnScreen(x(), window_, {0, 0, at.width, menuHeight()});
           }))
@@ -229,12 +232,15 @@ class Desktop {
       Click(x(), titleX, at.y + menuHeight() / 2);
       const bool stood = placement() == at;
       if (PollUntil(reaches && stood ? 10s : 2s, opened)) break;
-      if (reaches && stood)
+      const auto [left, right] = menuTitle(at, top);
+      const bool onTitle = left <= titleX - at.x && titleX - at.x <= right;
+      if (reaches && stood && onTitle)
         throw std::runtime_error(
             "the click on the menu title reached the window and no menu opened");
       NoteRetry(
           "the menu title clicked again, as the pointer was over no window of the game, the "
-          "window manager had not made it the active window yet, or the window moved");
+          "window manager had not made it the active window yet, the window moved, or the "
+          "title was not where the bar was read");
     }
     if (!popup) throw std::runtime_error("the menu did not open");
     // The menu's items show once it has painted them.
@@ -259,10 +265,10 @@ class Desktop {
   }
 
  private:
-  // The middle of top menu `top`'s title, in window pixels, found on the
+  // The columns of top menu `top`'s title, in window pixels, found on the
   // window at `at` by its dark text on the light bar, once no other window
   // covers the bar.
-  int menuTitleX(Rect at, int top) {
+  std::pair<int, int> menuTitle(Rect at, int top) {
     // A bar that has just appeared may not show all its titles yet.
     std::vector<std::pair<int, int>> titles;
     if (!PollUntil(5s, [&] {
@@ -280,7 +286,7 @@ class Desktop {
           return painted && static_cast<int>(titles.size()) > top;
         }))
       throw std::runtime_error("menu bar not found");
-    return (titles[top].first + titles[top].second) / 2;
+    return titles[top];
   }
 
   // A window manager unmaps and maps the window again as it frames it: the
