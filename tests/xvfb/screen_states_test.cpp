@@ -112,6 +112,9 @@ class Screen {
   virtual int menuHeight() = 0;
   // Whether a message box is shown beside the main window.
   virtual bool messageBoxShown() = 0;
+  // Waits until the window just shown over or instead of the main window
+  // has the keyboard, as a player waits to see it before pressing a key.
+  virtual void waitForKeyboardOnTop() = 0;
   // All the display shows, for the picture of a failure.
   virtual Picture wholeScreen() = 0;
   // The menu item reached by `path`: the top menu's index, then the item's
@@ -194,6 +197,23 @@ class XScreen final : public Screen {
   }
 
   bool messageBoxShown() override { return ViewableWindows(x(), kAppTitle).size() == 2; }
+
+  // A message box bears the main window's title.
+  void waitForKeyboardOnTop() override {
+    auto onTop = [&](Window focus) {
+      std::vector<Window> shown = ViewableWindows(x(), kAppTitle);
+      for (const char* title : {"Help", "About"})
+        if (const auto found = FindViewableWindow(x(), title)) shown.push_back(*found);
+      return focus != window_ && std::find(shown.begin(), shown.end(), focus) != shown.end();
+    };
+    if (!PollUntil(10s, [&] {
+          Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(x(), &focus, &revert);
+          return onTop(focus);
+        }))
+      throw std::runtime_error("the window shown did not get the keyboard within 10 s");
+  }
 
   int menuHeight() override { return ScreenGeometry(x(), window_).height - Px(kClientHeight); }
   Picture wholeScreen() override { return Grab(x(), DefaultRootWindow(x())); }
@@ -347,6 +367,10 @@ class WestonScreen final : public Screen {
     }
     return differing > Px(40) * Px(20);
   }
+
+  // weston gives a window shown the keyboard in its own time and tells the
+  // test nothing of it: it is given a player's moment.
+  void waitForKeyboardOnTop() override { std::this_thread::sleep_for(500ms); }
 
   // weston gives the keyboard to the window clicked: the board, where a
   // click out of a game does nothing.
@@ -585,7 +609,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
 
   screen_->press(XK_F1);
   ASSERT_TRUE(PollUntil(10s, hidden)) << "F1 showed no help window";
-  std::this_thread::sleep_for(500ms);
+  screen_->waitForKeyboardOnTop();
   screen_->closeSecondaryWindow();
   ASSERT_TRUE(PollUntil(10s, back)) << "the help window did not close";
   if (OnWayland()) dynamic_cast<WestonScreen&>(*screen_).giveKeyboard();
@@ -594,7 +618,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
   // 説明, その他: the About window, closed by its OK.
   screen_->choose({2, 1});
   ASSERT_TRUE(PollUntil(10s, hidden)) << "no About window";
-  std::this_thread::sleep_for(500ms);
+  screen_->waitForKeyboardOnTop();
   screen_->press(XK_Return);
   ASSERT_TRUE(PollUntil(10s, back)) << "OK did not close the About window";
   if (OnWayland()) dynamic_cast<WestonScreen&>(*screen_).giveKeyboard();
@@ -604,7 +628,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
   screen_->press(XK_F5);
   ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
       << "F5 showed no best-score list";
-  std::this_thread::sleep_for(500ms);
+  screen_->waitForKeyboardOnTop();
   screen_->press(XK_Return);
   ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
       << "Return did not close the best-score list";
@@ -615,7 +639,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
     screen_->choose({0, 1, 1});
     ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
         << "no reset question was asked";
-    std::this_thread::sleep_for(500ms);
+    screen_->waitForKeyboardOnTop();
     screen_->press(answer);
     ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
         << "the reset question stayed";
@@ -681,14 +705,14 @@ TEST_F(Keyboard, TheMainWindowHearsItsKeysAfterAMessageBoxAndAltF4ClosesHelp) {
   screen_->press(XK_F5);
   ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
       << "F5 showed no best-score list";
-  std::this_thread::sleep_for(300ms);
+  screen_->waitForKeyboardOnTop();
   screen_->press(XK_Return);
   ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
       << "Return did not close the list";
   screen_->press(XK_F1);
   ASSERT_TRUE(PollUntil(10s, [&] { return FindViewableWindow(x11().x(), "Help").has_value(); }))
       << "F1 after the message box opened no help window";
-  std::this_thread::sleep_for(300ms);
+  screen_->waitForKeyboardOnTop();
   PressWithAlt(x11().x(), XK_F4);
   EXPECT_TRUE(PollUntil(10s, [&] {
     return !FindViewableWindow(x11().x(), "Help") && screen_->face().has_value();
