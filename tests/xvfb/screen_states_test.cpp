@@ -358,11 +358,17 @@ class WestonScreen final : public Screen {
     for (size_t level = 1; level < path.size(); ++level) {
       if (!menu) throw std::runtime_error("the menu did not open");
       const auto at = itemOf(*menu, path[level]);
-      movePointer(at.first, at.second);
       if (level + 1 == path.size()) {
+        movePointer(at.first, at.second);
         Click(x(), output_.x + pointer_.first, output_.y + pointer_.second);
         break;
       }
+      // Onto an item with a submenu in small steps, as a hand moves: Qt 6.8
+      // takes a pointer that enters the menu on the item and stays there for
+      // no move, and opens no submenu.
+      const auto [fromX, fromY] = pointer_;
+      for (int step = 1; step <= 5; ++step)
+        movePointer(fromX + (at.first - fromX) * step / 5, fromY + (at.second - fromY) * step / 5);
       // A submenu opens to the right of its item once the pointer rests.
       before = wholeScreen();
       menu = newArea(before, menu->x + menu->width - Px(2), 0);
