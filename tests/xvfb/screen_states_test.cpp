@@ -337,11 +337,16 @@ class WestonScreen final : public Screen {
       if (!menu) throw std::runtime_error("the menu did not open");
       const auto at = MenuItemCentre(wholeScreen(), *menu, path[level], Px(1));
       if (!at) throw std::runtime_error("menu item not found");
-      movePointer(at->first, at->second);
       if (level + 1 == path.size()) {
+        movePointer(at->first, at->second);
         click();
         break;
       }
+      // Onto an item with a submenu in small steps, as a hand moves: Qt 6.8
+      // takes a pointer that enters the menu on the item and stays there for
+      // no move, and opens no submenu.
+      weston_.glidePointer(at->first, at->second);
+      std::this_thread::sleep_for(100ms);
       // A submenu opens to the right of its item once the pointer rests.
       before = wholeScreen();
       menu = newArea(before, menu->x + menu->width - Px(2), 0);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +132,23 @@ class ProtocolLog {
            line.find_first_not_of(" 0123456789.", 1) == end;
   }
 
+  // libwayland 1.23 names the event queue after the time and an object
+  // "name#id" ("[ 3365146.844] {Default Queue}  -> xdg_wm_base#3..."), where
+  // 1.21 wrote no queue and "name@id": a line is read in the older form.
+  static std::string inOlderForm(std::string line) {
+    const auto time = line.find("] ");
+    if (time != std::string::npos && line.compare(time + 2, 1, "{") == 0) {
+      const auto queue = line.find("} ", time);
+      if (queue != std::string::npos) line.erase(time + 2, queue + 2 - (time + 2));
+    }
+    for (size_t at = 1; (at = line.find('#', at)) != std::string::npos; ++at) {
+      const auto before = static_cast<unsigned char>(line[at - 1]);
+      const auto after = static_cast<unsigned char>(line[at + 1]);
+      if ((std::isalnum(before) || before == '_') && std::isdigit(after)) line[at] = '@';
+    }
+    return line;
+  }
+
   // The number after "name@" in `text` from `from`, or 0.
   static int idAfter(const std::string& text, const std::string& name, size_t from = 0) {
     const auto at = text.find(name + "@", from);
@@ -204,7 +222,7 @@ class ProtocolLog {
     partial_ += text;
     size_t start = 0;
     for (size_t end; (end = partial_.find('\n', start)) != std::string::npos; start = end + 1)
-      take(partial_.substr(start, end - start));
+      take(inOlderForm(partial_.substr(start, end - start)));
     partial_.erase(0, start);
   }
 
