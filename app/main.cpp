@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "forms/first_frame.h"
@@ -80,6 +81,20 @@ void UseInstalledLayout() {
   platform::KeepScoresApartFromProgram();
 }
 
+// The sound plays on a thread of its own. Where none is to be had (ulimit
+// -v, ulimit -u), one line says so and there is no player, rather than
+// std::terminate's lines and an abort.
+std::unique_ptr<sound::CueThread> StartCuePlayer() {
+  try {
+    return std::make_unique<sound::CueThread>(
+        std::make_unique<sound::ServerOrSdlPlayer>(forms::ProgramDirectory()));
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "tessavond: no thread could be started for the sound (%s)\n",
+                 error.what());
+    return nullptr;
+  }
+}
+
 // Once the game's own objects are gone (its scores and sounds written), all
 // that is left is Qt's teardown, and on Wayland that can wait for good: Qt
 // 6.4 stops its two event threads there, the first may stop with a read of
@@ -105,6 +120,7 @@ int main(int argc, char** argv) {
     std::fputs(problem->c_str(), stderr);
     return 1;
   }
+  platform::ShareOneHeapUnderAnAddressSpaceLimit();
   platform::KeepDrawingThreadsSmall();
   platform::AvoidASessionBusThatDoesNotAnswer();
   platform::PlatformCheck check;
@@ -127,8 +143,8 @@ int main(int argc, char** argv) {
 
   forms::SetApplicationIcon(forms::ProgramFile("tessavond.png"));
   platform::MarkStartUp("icon");
-  auto player = std::make_unique<sound::CueThread>(
-      std::make_unique<sound::ServerOrSdlPlayer>(forms::ProgramDirectory()));
+  auto player = StartCuePlayer();
+  if (!player) return 1;
   sound::CueThread& cues = *player;
   platform::MarkStartUp("sound player");
   auto form = std::make_unique<game::Form1>(std::move(player));

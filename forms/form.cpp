@@ -48,6 +48,7 @@ class FormWindow final : public QMainWindow {
   explicit FormWindow(Form& form) : form_(form) {}
 
   std::function<void()> onFrameKnown;
+  std::function<void()> onMoved;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -67,6 +68,7 @@ class FormWindow final : public QMainWindow {
   // outer size changes then without a resize of the window itself.
   void moveEvent(QMoveEvent* event) override {
     QMainWindow::moveEvent(event);
+    if (onMoved) onMoved();
     if (frameKnown_ || !form_.frameKnown()) return;
     frameKnown_ = true;
     if (onFrameKnown) onFrameKnown();
@@ -97,8 +99,10 @@ struct Form::Widgets {
   QPointer<FormWindow> window;
   FaceWidget* face = nullptr;
   QMetaObject::Connection unloaded;
-  // Where the window stood, frame left out, when it was last hidden.
+  // Where the window stood, frame left out, when it was last hidden, and
+  // where its frame stood.
   std::optional<QPoint> hiddenAt;
+  std::optional<QPoint> hiddenFrameAt;
 };
 
 Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique<Widgets>()) {
@@ -117,6 +121,7 @@ Form::Form(std::string name) : name_(std::move(name)), widgets_(std::make_unique
     centreFrame_ = false;
     placeOnFirstShow();
   };
+  widgets_->window->onMoved = [this] { standWhereHiddenAgain(); };
 }
 
 Form::~Form() {
@@ -196,6 +201,19 @@ void Form::standWhereHidden() {
   window->setGeometry(QRect(*widgets_->hiddenAt, window->size()));
 }
 
+// On a busy machine the window manager may take the window out of its old
+// frame only once it shows again, and frame it where that frame stood: it is
+// asked back once more. Anywhere else it is where the player or the window
+// manager moved it.
+void Form::standWhereHiddenAgain() {
+  FormWindow* window = widgets_->window;
+  const auto& frameAt = widgets_->hiddenFrameAt;
+  if (!Visible() || !frameAt || frameAt == widgets_->hiddenAt ||
+      window->geometry().topLeft() != *frameAt)
+    return;
+  window->setGeometry(QRect(*widgets_->hiddenAt, window->size()));
+}
+
 void Form::Show() {
   if (unloading_ || Visible()) return;
   if (!shownBefore_) {
@@ -218,6 +236,7 @@ void Form::Show() {
 void Form::Hide() {
   if (!Visible()) return;
   widgets_->hiddenAt = widgets_->window->geometry().topLeft();
+  widgets_->hiddenFrameAt = widgets_->window->frameGeometry().topLeft();
   widgets_->window->hide();
   CurrentObserver().hidden(*this);
 }

@@ -65,6 +65,7 @@ class Form {
   struct Widgets;
   void placeOnFirstShow();
   void standWhereHidden();
+  void standWhereHiddenAgain();
   void applySize();
 
   std::string name_;

@@ -1,5 +1,6 @@
 #include "platform/resource_limits.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QThreadPool>
@@ -57,6 +58,10 @@ std::optional<std::string> ResourceLimitProblem() {
     }
   }
   return std::nullopt;
+}
+
+void ShareOneHeapUnderAnAddressSpaceLimit() {
+  if (SoftLimit(RLIMIT_AS) != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
 }
 
 void KeepDrawingThreadsSmall() {

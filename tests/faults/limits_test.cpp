@@ -10,14 +10,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/temporary_folder.h"
+#include "tests/support/whole_file.h"
 #include "tests/xvfb/child_process.h"
+#include "tests/xvfb/picture.h"
 #include "tests/xvfb/poll_until.h"
 #include "tests/xvfb/x_connection.h"
 #include "tests/xvfb/x_window.h"
@@ -39,13 +39,14 @@ constexpr bool kAddressSanitizer = false;
 constexpr const char* kSanitizerMapsMore =
     "AddressSanitizer maps its shadow memory beyond any address-space limit";
 
+// Client pixels.
 constexpr int kClientHeight = 275;
-constexpr int kBoardInsideX = 25, kBoardInsideY = 113;  // client pixels
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+constexpr int kBoardInsideX = 25, kBoardInsideY = 113;
+constexpr Rect kStatusLabel{24, 240, 273, 25};
+constexpr Rgb kLabelBackground{69, 69, 69};
+// A cut mark, and a board row near its lower end.
+constexpr Rgb kMarkRed{255, 0, 0};
+constexpr int kMarkFoot = 76;
 
 // The program with its modules and data in a folder of the test's own.
 fs::path CopyOfTheProgram(const fs::path& folder) {
@@ -98,7 +99,7 @@ TEST_P(ALimitTooLow, EndsTheProgramAtOnceInOneLine) {
   const std::optional<int> status = run.waitForExit(30s);
   ASSERT_TRUE(status) << "still running";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeWaitStatus(*status);
-  EXPECT_EQ(ReadAll(output), GetParam().said);
+  EXPECT_EQ(ReadFile(output), GetParam().said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ALimitTooLow, ::testing::ValuesIn(kTooLow));
@@ -120,22 +121,42 @@ TEST(Limits, A300MiBAddressSpacePlaysAWholeGame) {
   ASSERT_TRUE(PollUntil(20s, [&] {
     window = FindViewableWindow(x.get(), "Vorzen!!Tessavond");
     return window.has_value() && fs::exists(scores);
-  })) << ReadAll(folder.path() / "output");
-  const std::string before = ReadAll(scores);
+  })) << ReadFile(folder.path() / "output");
+  const std::string before = ReadFile(scores);
+
+  const Rect placement = ScreenGeometry(x.get(), *window);
+  const int menu = placement.height - kClientHeight;
+  const Rect label{kStatusLabel.x, menu + kStatusLabel.y, kStatusLabel.width, kStatusLabel.height};
+  // The status label as the game waiting for a start shows it, once painted.
+  std::vector<Rgb> waiting;
+  ASSERT_TRUE(PollUntil(10s, [&] {
+    const Picture face = Grab(x.get(), *window);
+    waiting = PixelsOf(face, label);
+    return face.at(label.x + 1, label.y + 1) == kLabelBackground;
+  })) << "the window was not painted";
 
   GiveFocus(x.get(), *window);
   ASSERT_TRUE(PollUntil(5s, [&] { return HasFocus(x.get(), *window); }));
   PressKey(x.get(), XK_F2);
-  const Rect placement = ScreenGeometry(x.get(), *window);
   const int boardX = placement.x + kBoardInsideX;
-  const int boardY = placement.y + placement.height - kClientHeight + kBoardInsideY;
-  std::this_thread::sleep_for(4500ms);  // the countdown, then half a second of cutting
-  Click(x.get(), boardX + 36, boardY + 40);
+  const int boardY = placement.y + menu + kBoardInsideY;
+  // A press does nothing during the countdown; the first after it cuts and
+  // leaves a red mark.
+  ASSERT_TRUE(PollUntil(
+      20s,
+      [&] {
+        Click(x.get(), boardX + 36, boardY + 40);
+        std::this_thread::sleep_for(150ms);
+        return Grab(x.get(), *window).at(kBoardInsideX + 36, menu + kBoardInsideY + kMarkFoot) ==
+               kMarkRed;
+      }))
+      << "no cut was made: " << ReadFile(folder.path() / "output");
   MovePointer(x.get(), boardX + 230, boardY + 40);
-  EXPECT_TRUE(PollUntil(15s, [&] { return ReadAll(scores) != before; }))
-      << "no record saved: " << ReadAll(folder.path() / "output");
+  EXPECT_TRUE(PollUntil(15s, [&] { return ReadFile(scores) != before; }))
+      << "no record saved: " << ReadFile(folder.path() / "output");
 
-  std::this_thread::sleep_for(7s);  // back to the idle state
+  ASSERT_TRUE(PollUntil(20s, [&] { return PixelsOf(Grab(x.get(), *window), label) == waiting; }))
+      << "the game did not come back to its start";
   PressKey(x.get(), XK_F1);
   std::optional<Window> help;
   EXPECT_TRUE(PollUntil(10s, [&] { return (help = FindViewableWindow(x.get(), "Help")); }));

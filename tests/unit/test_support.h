@@ -22,6 +22,7 @@
 #include "game/form1.h"
 #include "sound/cue_player.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/whole_file.h"
 
 class CueRecorder final : public sound::CuePlayer {
  public:
@@ -109,10 +110,6 @@ void MakeLinkLoop(const std::filesystem::path& path);
 void Settle();
 // How many top-level windows of that name exist.
 int WindowsNamed(const char* name);
-
-// A whole file's bytes, written or read as they are.
-void WriteFile(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& file);
 
 // Lets failing expectations show colours as colours.
 void PrintTo(const QColor& color, std::ostream* out);

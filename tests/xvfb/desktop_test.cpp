@@ -201,24 +201,6 @@ class Desktop {
   // Clicks top menu `top`, then its item `item` (separators not counted),
   // found on the screen by their text.
   void choose(int top, int item) {
-    const Rect at = placement();
-    // A bar that has just appeared may not show all its titles yet.
-    std::vector<std::pair<int, int>> titles;
-    if (!PollUntil(5s, [&] {
-          const Picture bar = Grab(x(), window_);
-          std::vector<bool> dark(static_cast<size_t>(at.width), false);
-          for (int y = 2; y < menuHeight() - 2; ++y) {
-            for (int col = 0; col < at.width; ++col)
-              dark[col] = dark[col] || IsDark(bar.at(col, y));
-          }
-          titles = Runs(dark, static_cast<int>(8 * ratio_));
-          // A bar not painted yet is dark from end to end: one run that is
-          // no title.
-          const bool painted = std::find(dark.begin(), dark.end(), false) != dark.end();
-          return painted && static_cast<int>(titles.size()) > top;
-        }))
-      throw std::runtime_error("menu bar not found");
-    const int titleX = at.x + (titles[top].first + titles[top].second) / 2;
     // A window manager keeps mapped unmanaged windows of its own (openbox
     // its check window off the screen): the menu is the one that is new.
     const std::vector<Window> before = PopupWindows(x());
@@ -228,24 +210,39 @@ class Desktop {
         if (std::find(before.begin(), before.end(), window) == before.end()) popup = window;
       return popup.has_value();
     };
-    // A click that reached the window must open its menu; one given while
-    // another window stood under the pointer, or while a window manager had
-    // not yet made the game's window its active one (it may still be
-    // framing it), is given again, at most five times, and noted.
+    // A click that reached the title must open its menu; one given while
+    // another window stood under the pointer, while a window manager had not
+    // yet made the game's window its active one (it may still be framing it),
+    // while the window moved (the game centres its frame once the window
+    // manager tells it), or beside the title (the bar was read before the
+    // window had painted it again, a window over it having just gone) is
+    // given again, at most five times, and noted.
     for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
+      const Rect at = placement();
+      const auto [titleLeft, titleRight] = menuTitle(at, top);
+      const int titleX = at.x + (titleLeft + titleRight) / 2;
+      if (!PollUntil(10s, [&] {
+            return ShownOnScreen(x(), window_, {0, 0, at.width, menuHeight()});
+          }))
+        throw std::runtime_error(
+            "the menu bar does not show on the screen as the window paints it");
       MovePointer(x(), titleX, at.y + menuHeight() / 2);
       const std::vector<long> active =
           LongsProperty(x(), DefaultRootWindow(x()), "_NET_ACTIVE_WINDOW");
       const bool reaches = PointerOver(x(), window_) &&
                            (!windowManager_ || (!active.empty() && Window(active[0]) == window_));
       Click(x(), titleX, at.y + menuHeight() / 2);
-      if (PollUntil(reaches ? 10s : 2s, opened)) break;
-      if (reaches)
+      const bool stood = placement() == at;
+      if (PollUntil(reaches && stood ? 10s : 2s, opened)) break;
+      const auto [left, right] = menuTitle(at, top);
+      const bool onTitle = left <= titleX - at.x && titleX - at.x <= right;
+      if (reaches && stood && onTitle)
         throw std::runtime_error(
             "the click on the menu title reached the window and no menu opened");
       NoteRetry(
-          "the menu title clicked again, as the pointer was over no window of the game or the "
-          "window manager had not made it the active window yet");
+          "the menu title clicked again, as the pointer was over no window of the game, the "
+          "window manager had not made it the active window yet, the window moved, or the "
+          "title was not where the bar was read");
     }
     if (!popup) throw std::runtime_error("the menu did not open");
     // The menu's items show once it has painted them.
@@ -270,6 +267,30 @@ class Desktop {
   }
 
  private:
+  // The columns of top menu `top`'s title, in window pixels, found on the
+  // window at `at` by its dark text on the light bar, once no other window
+  // covers the bar.
+  std::pair<int, int> menuTitle(Rect at, int top) {
+    // A bar that has just appeared may not show all its titles yet.
+    std::vector<std::pair<int, int>> titles;
+    if (!PollUntil(5s, [&] {
+          if (!Uncovered(x(), window_, {0, 0, at.width, menuHeight()})) return false;
+          const Picture bar = Grab(x(), window_);
+          std::vector<bool> dark(static_cast<size_t>(at.width), false);
+          for (int y = 2; y < menuHeight() - 2; ++y) {
+            for (int col = 0; col < at.width; ++col)
+              dark[col] = dark[col] || IsDark(bar.at(col, y));
+          }
+          titles = Runs(dark, static_cast<int>(8 * ratio_));
+          // A bar not painted yet is dark from end to end: one run that is
+          // no title.
+          const bool painted = std::find(dark.begin(), dark.end(), false) != dark.end();
+          return painted && static_cast<int>(titles.size()) > top;
+        }))
+      throw std::runtime_error("menu bar not found");
+    return titles[top];
+  }
+
   // A window manager unmaps and maps the window again as it frames it: the
   // window is found again until its menu bar shows.
   void waitForMenuBar() {
@@ -531,8 +552,20 @@ class WindowManager : public DesktopTest {
   }
 };
 
+// The frame as the player sees it: mutter's frames keep a border for their
+// shadow, which takes no clicks and shows nothing of the frame, and name it in
+// _GTK_FRAME_EXTENTS (left, right, top, bottom).
 Rect FrameOf(const Desktop& desktop) {
-  return ScreenGeometry(desktop.x(), TopLevelAncestor(desktop.x(), desktop.window()));
+  const Window frame = TopLevelAncestor(desktop.x(), desktop.window());
+  Rect seen = ScreenGeometry(desktop.x(), frame);
+  const std::vector<long> shadow = LongsProperty(desktop.x(), frame, "_GTK_FRAME_EXTENTS");
+  if (shadow.size() == 4) {
+    seen.x += static_cast<int>(shadow[0]);
+    seen.y += static_cast<int>(shadow[2]);
+    seen.width -= static_cast<int>(shadow[0] + shadow[1]);
+    seen.height -= static_cast<int>(shadow[2] + shadow[3]);
+  }
+  return seen;
 }
 
 std::string Described(Rect r) {

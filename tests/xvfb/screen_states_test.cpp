@@ -17,7 +17,6 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +30,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "compositor.h"
+#include "game_on_screen.h"
 #include "picture.h"
 #include "png_file.h"
 #include "poll_until.h"
@@ -111,6 +112,9 @@ class Screen {
   virtual int menuHeight() = 0;
   // Whether a message box is shown beside the main window.
   virtual bool messageBoxShown() = 0;
+  // Waits until the window just shown over or instead of the main window
+  // has the keyboard, as a player waits to see it before pressing a key.
+  virtual void waitForKeyboardOnTop() = 0;
   // All the display shows, for the picture of a failure.
   virtual Picture wholeScreen() = 0;
   // The menu item reached by `path`: the top menu's index, then the item's
@@ -194,6 +198,23 @@ class XScreen final : public Screen {
 
   bool messageBoxShown() override { return ViewableWindows(x(), kAppTitle).size() == 2; }
 
+  // A message box bears the main window's title.
+  void waitForKeyboardOnTop() override {
+    auto onTop = [&](Window focus) {
+      std::vector<Window> shown = ViewableWindows(x(), kAppTitle);
+      for (const char* title : {"Help", "About"})
+        if (const auto found = FindViewableWindow(x(), title)) shown.push_back(*found);
+      return focus != window_ && std::find(shown.begin(), shown.end(), focus) != shown.end();
+    };
+    if (!PollUntil(10s, [&] {
+          Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(x(), &focus, &revert);
+          return onTop(focus);
+        }))
+      throw std::runtime_error("the window shown did not get the keyboard within 10 s");
+  }
+
   int menuHeight() override { return ScreenGeometry(x(), window_).height - Px(kClientHeight); }
   Picture wholeScreen() override { return Grab(x(), DefaultRootWindow(x())); }
 
@@ -239,61 +260,21 @@ class XScreen final : public Screen {
 
 // -- Wayland ------------------------------------------------------------------
 
-constexpr int kOutputWidth = 1000, kOutputHeight = 740;
-// weston's panel at the top, whose clock changes.
-constexpr int kPanel = 32;
-constexpr const char* kSocket = "tessavond-states";
-
-// weston in its own X server, its output a window there, the game a native
-// Wayland client of it. The program cannot be asked where its window is: it
-// is found on the screen by its status label.
+// weston, its output in its own X server, the game a native Wayland client
+// of it. The program cannot be asked where its window is: it is found on the
+// screen by its status label.
 class WestonScreen final : public Screen {
  public:
-  WestonScreen() : server_(Px(1024), Px(768), 24), x_(server_.display()) {
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    chmod(runtime_.path().c_str(), 0700);
-    weston_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            "weston", "--backend=x11-backend.so", "--width=" + std::to_string(kOutputWidth),
-            "--height=" + std::to_string(kOutputHeight), "--scale=" + std::to_string(Px(1)),
-            std::string("--socket=") + kSocket, "--idle-time=0",
-            "--log=" + (home_.path() / "weston.log").string()},
-        std::vector<std::string>{
-            "DISPLAY=" + server_.display(), "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-            "HOME=" + home_.path().string(), "PATH=/usr/bin:/bin", "NO_AT_BRIDGE=1"});
-    if (!PollUntil(20s, [&] {
-          if (const auto status = weston_->exitStatus())
-            throw std::runtime_error("weston " + DescribeWaitStatus(*status));
-          return fs::exists(runtime_.path() / kSocket) && findOutput();
-        }))
-      throw std::runtime_error("weston showed no output within 20 s");
-    // weston moves its pointer by how far the X pointer moved in its window:
-    // pushed into a corner, the two meet there.
-    for (int push = 0; push < 3; ++push) {
-      MovePointer(x(), output_.x + Px(kOutputWidth) - 1, output_.y + Px(kOutputHeight) - 1);
-      std::this_thread::sleep_for(200ms);
-      MovePointer(x(), output_.x, output_.y);
-      std::this_thread::sleep_for(200ms);
-    }
-    parkPointer();
-    std::this_thread::sleep_for(1s);
-    desktop_ = wholeScreen();
-  }
+  WestonScreen() : weston_({"weston", AskedScale()}) {}
 
-  Display* x() const { return x_.get(); }
+  Display* x() const { return weston_.x(); }
 
   void startGame() override {
     program_.reset();
     folder_.emplace();
     const fs::path program = CopyProgram(folder_->path());
-    std::vector<std::string> environment = CurrentEnvironmentWithout(
-        {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER",
-         "QT_SCALE_FACTOR", "QT_WAYLAND_DECORATION", "QT_WAYLAND_DISABLE_WINDOWDECORATION"});
-    environment.insert(environment.end(), {std::string("WAYLAND_DISPLAY=") + kSocket,
-                                           "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-                                           "QT_QPA_PLATFORM=wayland", "SDL_AUDIODRIVER=dummy"});
-    program_ =
-        std::make_unique<ChildProcess>(std::vector<std::string>{program.string()}, environment);
+    program_ = std::make_unique<ChildProcess>(std::vector<std::string>{program.string()},
+                                              weston_.clientEnvironment());
     if (!PollUntil(60s, [&] {
           expectRunning();
           return face().has_value();
@@ -304,8 +285,8 @@ class WestonScreen final : public Screen {
 
   std::optional<Picture> face() override {
     expectRunning();
-    const Picture screen = GrabArea(x(), DefaultRootWindow(x()), output_);
-    const auto client = findClient(screen);
+    const Picture screen = weston_.screen();
+    const auto client = FindClientByStatusLabel(screen, Px(1));
     if (!client) return std::nullopt;
     const int top = client->y - Px(kWaylandMenuBar);
     Picture face{Px(kClientWidth), Px(kWaylandMenuBar + kClientHeight), {}};
@@ -320,12 +301,15 @@ class WestonScreen final : public Screen {
   }
   void clickBoard(int bx, int by) override {
     moveOnBoard(bx, by);
-    Click(x(), output_.x + pointer_.first, output_.y + pointer_.second);
+    click();
   }
   void moveOnBoard(int bx, int by) override {
     movePointer(client_.x + Px(kBoardInsideX + bx), client_.y + Px(kBoardInsideY + by));
   }
-  void parkPointer() override { movePointer(Px(kOutputWidth) - 2, Px(kOutputHeight) - 2); }
+  void parkPointer() override {
+    weston_.parkPointer();
+    std::this_thread::sleep_for(100ms);
+  }
 
   // With the platform's close key: the compositor gives the window shown
   // the keyboard in its own time, so it is pressed again until the main
@@ -338,31 +322,31 @@ class WestonScreen final : public Screen {
   }
 
   int menuHeight() override { return Px(kWaylandMenuBar); }
-  Picture wholeScreen() override { return GrabArea(x(), DefaultRootWindow(x()), output_); }
+  Picture wholeScreen() override { return weston_.screen(); }
 
   // With the pointer: Qt's Wayland client does not take Alt alone for the
   // menu bar. Each menu is found as what is new on the screen.
   void choose(const std::vector<int>& path) override {
-    const Picture bar = wholeScreen();
-    std::vector<bool> dark(static_cast<size_t>(client_.width), false);
-    for (int y = client_.y - Px(kWaylandMenuBar) + 2; y < client_.y - 2; ++y)
-      for (int col = 0; col < client_.width; ++col)
-        dark[col] = dark[col] || IsDark(bar.at(client_.x + col, y));
-    const auto titles = Runs(dark, Px(8));
-    if (static_cast<int>(titles.size()) <= path[0]) throw std::runtime_error("menu bar not found");
-    movePointer(client_.x + (titles[path[0]].first + titles[path[0]].second) / 2,
-                client_.y - Px(kWaylandMenuBar) / 2);
+    const auto title = MenuTitleCentre(wholeScreen(), client_, Px(kWaylandMenuBar), path[0], Px(1));
+    if (!title) throw std::runtime_error("menu bar not found");
+    movePointer(title->first, title->second);
     Picture before = wholeScreen();
-    Click(x(), output_.x + pointer_.first, output_.y + pointer_.second);
+    click();
     std::optional<Rect> menu = newArea(before, 0, client_.y - Px(2));
     for (size_t level = 1; level < path.size(); ++level) {
       if (!menu) throw std::runtime_error("the menu did not open");
-      const auto at = itemOf(*menu, path[level]);
-      movePointer(at.first, at.second);
+      const auto at = MenuItemCentre(wholeScreen(), *menu, path[level], Px(1));
+      if (!at) throw std::runtime_error("menu item not found");
       if (level + 1 == path.size()) {
-        Click(x(), output_.x + pointer_.first, output_.y + pointer_.second);
+        movePointer(at->first, at->second);
+        click();
         break;
       }
+      // Onto an item with a submenu in small steps, as a hand moves: Qt 6.8
+      // takes a pointer that enters the menu on the item and stays there for
+      // no move, and opens no submenu.
+      weston_.glidePointer(at->first, at->second);
+      std::this_thread::sleep_for(100ms);
       // A submenu opens to the right of its item once the pointer rests.
       before = wholeScreen();
       menu = newArea(before, menu->x + menu->width - Px(2), 0);
@@ -375,18 +359,23 @@ class WestonScreen final : public Screen {
   // the parked pointer.
   bool messageBoxShown() override {
     const Picture screen = wholeScreen();
+    const Picture& desktop = weston_.desktop();
     const Rect main{client_.x - Px(8), client_.y - Px(kWaylandMenuBar + 40), client_.width + Px(16),
                     client_.height + Px(kWaylandMenuBar + 48)};
     int differing = 0;
-    for (int y = Px(kPanel); y < screen.height - Px(48); ++y) {
+    for (int y = weston_.panelHeight(); y < screen.height - Px(48); ++y) {
       for (int col = 0; col < screen.width; ++col) {
         const bool inMain =
             col >= main.x && col < main.x + main.width && y >= main.y && y < main.y + main.height;
-        if (!inMain && screen.at(col, y) != desktop_.at(col, y)) ++differing;
+        if (!inMain && screen.at(col, y) != desktop.at(col, y)) ++differing;
       }
     }
     return differing > Px(40) * Px(20);
   }
+
+  // weston gives a window shown the keyboard in its own time and tells the
+  // test nothing of it: it is given a player's moment.
+  void waitForKeyboardOnTop() override { std::this_thread::sleep_for(500ms); }
 
   // weston gives the keyboard to the window clicked: the board, where a
   // click out of a game does nothing.
@@ -397,17 +386,16 @@ class WestonScreen final : public Screen {
 
  private:
   void expectRunning() {
-    if (const auto status = weston_->exitStatus())
-      throw std::runtime_error("weston " + DescribeWaitStatus(*status));
+    weston_.expectRunning();
     if (const auto status = program_ ? program_->exitStatus() : std::nullopt)
       throw std::runtime_error("the program " + DescribeWaitStatus(*status));
   }
 
   void movePointer(int px, int py) {
-    MovePointer(x(), output_.x + px, output_.y + py);
-    pointer_ = {px, py};
+    weston_.movePointer(px, py);
     std::this_thread::sleep_for(100ms);
   }
+  void click() { weston_.click(weston_.pointer().first, weston_.pointer().second); }
 
   // What is new on the screen since `before`, right of `fromX` and below
   // `fromY`, once painted.
@@ -433,58 +421,10 @@ class WestonScreen final : public Screen {
     return area;
   }
 
-  // The middle of item `item` of the menu at `menu`: its rows of text.
-  std::pair<int, int> itemOf(Rect menu, int item) {
-    const Picture now = wholeScreen();
-    std::vector<bool> rows(static_cast<size_t>(menu.height), false);
-    for (int y = Px(3); y < menu.height - Px(3); ++y)
-      for (int col = Px(4); col < menu.width - Px(4); ++col)
-        rows[y] = rows[y] || IsDark(now.at(menu.x + col, menu.y + y));
-    const auto items = Runs(rows, Px(3));
-    if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
-    return {menu.x + menu.width / 3, menu.y + (items[item].first + items[item].second) / 2};
-  }
-
-  bool findOutput() {
-    for (const Window window : TopLevelWindows(x())) {
-      const Rect at = ScreenGeometry(x(), window);
-      if (at.width == Px(kOutputWidth) && at.height == Px(kOutputHeight)) output_ = at;
-    }
-    return output_.width == Px(kOutputWidth);
-  }
-
-  // The client area, found by its status label in the idle colour: its left
-  // and right columns are its background alone, top to bottom.
-  std::optional<Rect> findClient(const Picture& screen) const {
-    auto isLabel = [&](int px, int py) { return screen.at(px, py) == kLabelBackground; };
-    const int width = Px(kLabelWidth), height = Px(kLabelHeight);
-    auto edge = [&](int px, int py) {
-      for (int down = 0; down < height; ++down)
-        if (!isLabel(px, py + down)) return false;
-      return !isLabel(px, py + height) && (py == 0 || !isLabel(px, py - 1));
-    };
-    for (int py = 1; py + height < screen.height; ++py) {
-      for (int px = 1; px + width < screen.width; ++px) {
-        if (isLabel(px, py) && !isLabel(px - 1, py) && !isLabel(px + width, py) && edge(px, py) &&
-            edge(px + width - 1, py))
-          return Rect{px - Px(kLabelX), py - Px(kLabelY), Px(kClientWidth), Px(kClientHeight)};
-      }
-    }
-    return std::nullopt;
-  }
-
-  XvfbServer server_;
-  XConnection x_;
-  TemporaryFolder runtime_;
-  TemporaryFolder home_;
-  std::unique_ptr<ChildProcess> weston_;
+  Compositor weston_;
   std::optional<TemporaryFolder> folder_;
   std::unique_ptr<ChildProcess> program_;
-  Rect output_;
   Rect client_;
-  std::pair<int, int> pointer_;
-  // The screen before any copy of the game showed.
-  Picture desktop_;
 };
 
 std::unique_ptr<Screen> MakeScreen() {
@@ -495,10 +435,8 @@ std::unique_ptr<Screen> MakeScreen() {
 // Nothing where what the screen asked for needs is installed; otherwise the
 // reason to skip. One that is installed and does not start fails the test.
 std::optional<std::string> MissingScreen() {
-  std::vector<std::string> programs{"Xvfb"};
-  if (OnWayland()) programs.emplace_back("weston");
-  if (auto missing = MissingProgram(programs)) return missing;
-  return MissingWindowManager();
+  auto missing = OnWayland() ? MissingCompositor("weston") : MissingProgram({"Xvfb"});
+  return missing ? missing : MissingWindowManager();
 }
 
 // -- The states -------------------------------------------------------------
@@ -676,7 +614,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
 
   screen_->press(XK_F1);
   ASSERT_TRUE(PollUntil(10s, hidden)) << "F1 showed no help window";
-  std::this_thread::sleep_for(500ms);
+  screen_->waitForKeyboardOnTop();
   screen_->closeSecondaryWindow();
   ASSERT_TRUE(PollUntil(10s, back)) << "the help window did not close";
   if (OnWayland()) dynamic_cast<WestonScreen&>(*screen_).giveKeyboard();
@@ -685,7 +623,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
   // 説明, その他: the About window, closed by its OK.
   screen_->choose({2, 1});
   ASSERT_TRUE(PollUntil(10s, hidden)) << "no About window";
-  std::this_thread::sleep_for(500ms);
+  screen_->waitForKeyboardOnTop();
   screen_->press(XK_Return);
   ASSERT_TRUE(PollUntil(10s, back)) << "OK did not close the About window";
   if (OnWayland()) dynamic_cast<WestonScreen&>(*screen_).giveKeyboard();
@@ -695,7 +633,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
   screen_->press(XK_F5);
   ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
       << "F5 showed no best-score list";
-  std::this_thread::sleep_for(500ms);
+  screen_->waitForKeyboardOnTop();
   screen_->press(XK_Return);
   ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
       << "Return did not close the best-score list";
@@ -706,7 +644,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
     screen_->choose({0, 1, 1});
     ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
         << "no reset question was asked";
-    std::this_thread::sleep_for(500ms);
+    screen_->waitForKeyboardOnTop();
     screen_->press(answer);
     ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
         << "the reset question stayed";
@@ -772,14 +710,14 @@ TEST_F(Keyboard, TheMainWindowHearsItsKeysAfterAMessageBoxAndAltF4ClosesHelp) {
   screen_->press(XK_F5);
   ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
       << "F5 showed no best-score list";
-  std::this_thread::sleep_for(300ms);
+  screen_->waitForKeyboardOnTop();
   screen_->press(XK_Return);
   ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
       << "Return did not close the list";
   screen_->press(XK_F1);
   ASSERT_TRUE(PollUntil(10s, [&] { return FindViewableWindow(x11().x(), "Help").has_value(); }))
       << "F1 after the message box opened no help window";
-  std::this_thread::sleep_for(300ms);
+  screen_->waitForKeyboardOnTop();
   PressWithAlt(x11().x(), XK_F4);
   EXPECT_TRUE(PollUntil(10s, [&] {
     return !FindViewableWindow(x11().x(), "Help") && screen_->face().has_value();

@@ -12,15 +12,11 @@
 #include "forms/cursor_image.h"
 #include "forms/program.h"
 
-#include <QLibraryInfo>
-
-#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,15 +32,15 @@
 #include <vector>
 
 #include "child_process.h"
+#include "compositor.h"
+#include "game_on_screen.h"
 #include "picture.h"
 #include "png_file.h"
 #include "poll_until.h"
 #include "rules/score_file.h"
-#include "session_bus.h"
 #include "tests/support/temporary_folder.h"
-#include "x_connection.h"
+#include "tests/support/whole_file.h"
 #include "x_window.h"
-#include "xvfb_server.h"
 
 namespace {
 
@@ -55,41 +51,19 @@ const fs::path kProgramPath = TESSAVOND_PROGRAM;
 const fs::path kSdlCuesPath = TESSAVOND_SDL_CUES;
 const fs::path kDataFolder = TESSAVOND_DATA_DIR;
 
-constexpr int kOutputWidth = 1000, kOutputHeight = 740;
-constexpr const char* kSocket = "tessavond-test";
 // Client pixels of the status label and of the board's inside.
 constexpr int kLabelX = 24, kLabelY = 240, kLabelWidth = 273, kLabelHeight = 25;
 constexpr int kBoardInsideX = 25, kBoardInsideY = 113;
-constexpr Rgb kLabelBackground{69, 69, 69};
 // The menu bar's height, above the client area.
 constexpr int kMenuBar = 19;
 // Qt's own title bar: its buttons' centres from the window's top-right corner.
 constexpr int kButtonY = 14, kCloseX = 18, kMaximizeX = 41, kMinimizeX = 64;
-// The output counts as still once the compositor has drawn nothing for this
-// long: its fades and the game's own frames come far closer together.
-constexpr auto kQuiet = 250ms;
-// How long a hand holds a mouse button down in a click.
-constexpr auto kButtonHeld = 100ms;
 // How long an input that reached its window has to show its effect.
 constexpr auto kEffectTimeout = 15s;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string Described(Rect r) {
   return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) +
          "," + std::to_string(r.y);
-}
-
-// mutter draws its background again, a shade off, once windows are shown.
-bool Differs(Rgb a, Rgb b) {
-  constexpr int kShade = 8;
-  return std::abs(a.red - b.red) > kShade || std::abs(a.green - b.green) > kShade ||
-         std::abs(a.blue - b.blue) > kShade;
 }
 
 // TESSAVOND_TEST_COMPOSITOR names the compositor, and its output's scale
@@ -98,244 +72,13 @@ std::string AskedRun() {
   const char* name = std::getenv("TESSAVOND_TEST_COMPOSITOR");
   return name ? name : "weston";
 }
-std::string AskedCompositor() { return AskedRun().substr(0, AskedRun().find("_scale")); }
-int AskedScale() {
-  const std::string run = AskedRun();
-  const auto at = run.find("_scale");
-  return at == std::string::npos ? 1 : std::stoi(run.substr(at + 6));
+const CompositorRun& AskedCompositor() {
+  static const CompositorRun run = ParseCompositorRun(AskedRun());
+  return run;
 }
 
 // Logical pixels as the compositor draws them, in the output's pixels.
-int Px(int logical) {
-  static const int scale = AskedScale();
-  return logical * scale;
-}
-
-// Nothing when the compositor asked for, and what the game needs to be its
-// client, are installed; otherwise the reason to skip.
-std::optional<std::string> MissingCompositor() {
-  std::vector<std::string> programs{"Xvfb", AskedCompositor()};
-  if (AskedCompositor() == "mutter") programs.emplace_back("dbus-daemon");
-  if (auto missing = MissingProgram(programs)) return missing;
-  const fs::path plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() +
-                          "/platforms/libqwayland-generic.so";
-  if (!fs::exists(plugin))
-    return "skipped: Qt's Wayland platform plugin is not installed (" + plugin.string() + ")";
-  return std::nullopt;
-}
-
-std::string Tail(const std::string& text, size_t length = 2000) {
-  return text.size() <= length ? text : "..." + text.substr(text.size() - length);
-}
-
-// A compositor in its own X server, its output a window there. One that does
-// not start, or shows no output in time, is a failure with what it said.
-class Compositor {
- public:
-  Compositor() : server_(Px(1024), Px(768), 24), x_(server_.display()) {
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    chmod(runtime_.path().c_str(), 0700);
-    const std::string name = AskedCompositor();
-    std::vector<std::string> environment{"DISPLAY=" + server_.display(),
-                                         "XDG_RUNTIME_DIR=" + runtime_.path().string(),
-                                         "HOME=" + home_.path().string(),
-                                         "PATH=/usr/bin:/bin",
-                                         "NO_AT_BRIDGE=1",
-                                         "GSETTINGS_BACKEND=memory"};
-    std::vector<std::string> command;
-    if (name == "weston") {
-      command = {"weston",
-                 "--backend=x11-backend.so",
-                 "--width=" + std::to_string(kOutputWidth),
-                 "--height=" + std::to_string(kOutputHeight),
-                 "--scale=" + std::to_string(Px(1)),
-                 std::string("--socket=") + kSocket,
-                 "--idle-time=0",
-                 "--log=" + log().string()};
-      // The panel's clock changes the screen every minute.
-      panelHeight_ = Px(32);
-    } else if (name == "mutter") {
-      bus_ = std::make_unique<SessionBus>(home_.path());
-      environment.push_back(bus_->variable());
-      environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(Px(kOutputWidth)) +
-                            "x" + std::to_string(Px(kOutputHeight)));
-      environment.push_back("MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(Px(1)));
-      command = {"mutter", "--nested", "--wayland", "--no-x11",
-                 std::string("--wayland-display=") + kSocket};
-    } else {
-      throw std::runtime_error("unknown compositor \"" + name + "\"");
-    }
-    process_ = std::make_unique<ChildProcess>(command, environment, output().string());
-    if (!PollUntil(20s, [&] {
-          expectRunning();
-          return fs::exists(runtime_.path() / kSocket) && findOutput();
-        }))
-      throw std::runtime_error(name + " showed no output within 20 s" + said());
-    watchDrawing();
-    meetPointers();
-    parkPointer();
-    desktop_ = stillScreen();
-  }
-
-  Display* x() const { return x_.get(); }
-  const fs::path& runtime() const { return runtime_.path(); }
-  void expectRunning() {
-    if (const auto status = process_->exitStatus())
-      throw std::runtime_error(AskedCompositor() + " " + DescribeWaitStatus(*status) + said());
-  }
-
-  // The output as the compositor drew it last.
-  Picture screen() const { return GrabArea(x(), DefaultRootWindow(x()), output_); }
-
-  // Whether the compositor draws anything but the panel's clock, or anything
-  // within `region` when one is given, before `deadline`; what it drew before
-  // this is not counted again.
-  bool drawsBefore(std::chrono::steady_clock::time_point deadline,
-                   std::optional<Rect> region = std::nullopt) {
-    const Rect within = region.value_or(Rect{0, panelHeight_, output_.width, output_.height});
-    for (;;) {
-      bool drew = false;
-      while (XPending(x())) {
-        XEvent event;
-        XNextEvent(x(), &event);
-        if (event.type != damageEvent_ + XDamageNotify) continue;
-        const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
-        drew = drew || (area.x < within.x + within.width && area.x + area.width > within.x &&
-                        area.y < within.y + within.height && area.y + area.height > within.y);
-      }
-      if (drew) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd ready{.fd = ConnectionNumber(x()), .events = POLLIN, .revents = 0};
-      poll(&ready, 1, static_cast<int>(left.count()));
-    }
-  }
-  bool drawsWithin(std::chrono::milliseconds timeout, std::optional<Rect> region = std::nullopt) {
-    return drawsBefore(std::chrono::steady_clock::now() + timeout, region);
-  }
-
-  // The compositor fades windows in and out: the output once it has drawn
-  // nothing for a while (but for the panel's clock).
-  Picture stillScreen() {
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < giveUp && drawsWithin(kQuiet)) {
-    }
-    return screen();
-  }
-
-  void movePointer(int x, int y) {
-    MovePointer(this->x(), output_.x + x, output_.y + y);
-    pointer_ = {x, y};
-  }
-  // Moves the pointer there in small steps, as a hand does: Qt takes a
-  // single jump over a menu for no move of the mouse, and opens no submenu.
-  void glidePointer(int x, int y) {
-    constexpr int kSteps = 10;
-    const auto [fromX, fromY] = pointer_;
-    for (int step = 1; step <= kSteps; ++step)
-      movePointer(fromX + (x - fromX) * step / kSteps, fromY + (y - fromY) * step / kSteps);
-  }
-  // A click as a hand gives it, the button held for a moment: pressed and
-  // released at once, the two may meet a compositor's or Qt's handling of the
-  // press half way (a menu's grab), and the window's next click does nothing.
-  void click(int x, int y) {
-    movePointer(x, y);
-    Click(this->x(), output_.x + x, output_.y + y, kButtonHeld);
-  }
-  void drag(int fromX, int fromY, int toX, int toY) {
-    movePointer(fromX, fromY);
-    Drag(this->x(), output_.x + fromX, output_.y + fromY, output_.x + toX, output_.y + toY);
-    pointer_ = {toX, toY};
-  }
-  std::pair<int, int> pointer() const { return pointer_; }
-  // Out of every window's way; a busy mutter may draw it there late.
-  void parkPointer() { movePointer(Px(kOutputWidth) - 2, Px(kOutputHeight) - 2); }
-  static bool nearParkedPointer(int x, int y) {
-    const int pointerSize = Px(48);
-    return x >= Px(kOutputWidth) - pointerSize && y >= Px(kOutputHeight) - pointerSize;
-  }
-
-  // The smallest rectangle holding every pixel that differs from the desktop
-  // as it was before the game: the one window shown, with its title bar.
-  std::optional<Rect> shownArea() {
-    const Picture now = stillScreen();
-    int left = now.width, top = now.height, right = -1, bottom = -1;
-    for (int y = panelHeight_; y < now.height; ++y) {
-      for (int col = 0; col < now.width; ++col) {
-        if (!Differs(now.at(col, y), desktop_.at(col, y)) || nearParkedPointer(col, y)) continue;
-        left = std::min(left, col);
-        right = std::max(right, col);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    if (right < 0) return std::nullopt;
-    return Rect{left, top, right - left + 1, bottom - top + 1};
-  }
-
- private:
-  fs::path log() const { return home_.path() / "weston.log"; }
-  fs::path output() const { return home_.path() / "output.txt"; }
-  // What the compositor said, for a failure's message.
-  std::string said() const {
-    std::string text = ReadFile(output());
-    if (fs::exists(log())) text += ReadFile(log());
-    return text.empty() ? std::string() : "; it said: " + Tail(text);
-  }
-
-  // weston moves its pointer by how far the X pointer moved in its window, so
-  // the two part where either stops at an edge. Pushed into the corner, they
-  // meet there; from then on the X pointer stays inside the output and they
-  // go together. A busy weston may take several moves as one, which would not
-  // reach the edge: each push waits until the compositor has drawn its
-  // pointer in that corner (for at most a second: it may stand there
-  // already).
-  void meetPointers() {
-    const int corner = Px(64);
-    const Rect bottomRight{Px(kOutputWidth) - corner, Px(kOutputHeight) - corner, corner, corner};
-    for (int push = 0; push < 3; ++push) {
-      MovePointer(x(), output_.x + Px(kOutputWidth) - 1, output_.y + Px(kOutputHeight) - 1);
-      drawsWithin(1s, bottomRight);
-      MovePointer(x(), output_.x, output_.y);
-      drawsWithin(1s, Rect{0, 0, corner, corner});
-    }
-  }
-
-  // The compositor's window: the one of the output's size.
-  bool findOutput() {
-    for (const Window window : TopLevelWindows(x())) {
-      const Rect at = ScreenGeometry(x(), window);
-      if (at.width == Px(kOutputWidth) && at.height == Px(kOutputHeight)) {
-        output_ = at;
-        outputWindow_ = window;
-      }
-    }
-    return outputWindow_ != 0;
-  }
-
-  // The server reports every rectangle the compositor draws into its window.
-  void watchDrawing() {
-    int error = 0;
-    if (!XDamageQueryExtension(x(), &damageEvent_, &error))
-      throw std::runtime_error("the X server has no DAMAGE extension");
-    XDamageCreate(x(), outputWindow_, XDamageReportRawRectangles);
-    XSync(x(), False);
-  }
-
-  XvfbServer server_;
-  XConnection x_;
-  TemporaryFolder runtime_;
-  TemporaryFolder home_;
-  std::unique_ptr<SessionBus> bus_;
-  std::unique_ptr<ChildProcess> process_;
-  Rect output_;
-  Window outputWindow_ = 0;
-  int damageEvent_ = 0;
-  int panelHeight_ = 0;
-  Picture desktop_;
-  std::pair<int, int> pointer_;
-};
+int Px(int logical) { return logical * AskedCompositor().scale; }
 
 // What reached the game through its Wayland connection, read from the
 // protocol log libwayland writes for WAYLAND_DEBUG=client on the game's
@@ -387,6 +130,23 @@ class ProtocolLog {
     const auto end = line.find("] ");
     return line.rfind('[', 0) == 0 && end != std::string::npos &&
            line.find_first_not_of(" 0123456789.", 1) == end;
+  }
+
+  // libwayland 1.23 names the event queue after the time and an object
+  // "name#id" ("[ 3365146.844] {Default Queue}  -> xdg_wm_base#3..."), where
+  // 1.21 wrote no queue and "name@id": a line is read in the older form.
+  static std::string inOlderForm(std::string line) {
+    const auto time = line.find("] ");
+    if (time != std::string::npos && line.compare(time + 2, 1, "{") == 0) {
+      const auto queue = line.find("} ", time);
+      if (queue != std::string::npos) line.erase(time + 2, queue + 2 - (time + 2));
+    }
+    for (size_t at = 1; (at = line.find('#', at)) != std::string::npos; ++at) {
+      const auto before = static_cast<unsigned char>(line[at - 1]);
+      const auto after = static_cast<unsigned char>(line[at + 1]);
+      if ((std::isalnum(before) || before == '_') && std::isdigit(after)) line[at] = '@';
+    }
+    return line;
   }
 
   // The number after "name@" in `text` from `from`, or 0.
@@ -462,7 +222,7 @@ class ProtocolLog {
     partial_ += text;
     size_t start = 0;
     for (size_t end; (end = partial_.find('\n', start)) != std::string::npos; start = end + 1)
-      take(partial_.substr(start, end - start));
+      take(inOlderForm(partial_.substr(start, end - start)));
     partial_.erase(0, start);
   }
 
@@ -527,14 +287,8 @@ class Game {
     for (const auto& entry : fs::directory_iterator(kDataFolder))
       fs::copy(entry.path(), folder_.path() / entry.path().filename());
     const std::string program = (folder_.path() / kProgramPath.filename()).string();
-    std::vector<std::string> environment = CurrentEnvironmentWithout(
-        {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER",
-         "QT_SCALE_FACTOR", "QT_WAYLAND_DECORATION", "QT_WAYLAND_DISABLE_WINDOWDECORATION",
-         "WAYLAND_DEBUG"});
-    environment.insert(environment.end(), {std::string("WAYLAND_DISPLAY=") + kSocket,
-                                           "XDG_RUNTIME_DIR=" + compositor.runtime().string(),
-                                           "QT_QPA_PLATFORM=wayland", "SDL_AUDIODRIVER=dummy",
-                                           "WAYLAND_DEBUG=client"});
+    std::vector<std::string> environment = compositor.clientEnvironment();
+    environment.emplace_back("WAYLAND_DEBUG=client");
     program_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program,
                                  errors().string()},
@@ -560,23 +314,7 @@ class Game {
   // back elsewhere after it was hidden.
   std::optional<Rect> findClient() const { return findClientIn(compositor_.screen()); }
   std::optional<Rect> findClientIn(const Picture& screen) const {
-    auto isLabel = [&](int x, int y) { return screen.at(x, y) == kLabelBackground; };
-    // Its text is centred: its left and right columns are its background
-    // alone, top to bottom; the desktop may hold the colour elsewhere.
-    const int width = Px(kLabelWidth), height = Px(kLabelHeight);
-    auto edge = [&](int x, int y) {
-      for (int down = 0; down < height; ++down)
-        if (!isLabel(x, y + down)) return false;
-      return !isLabel(x, y + height) && (y == 0 || !isLabel(x, y - 1));
-    };
-    for (int y = 1; y + height < screen.height; ++y) {
-      for (int x = 1; x + width < screen.width; ++x) {
-        if (isLabel(x, y) && !isLabel(x - 1, y) && !isLabel(x + width, y) && edge(x, y) &&
-            edge(x + width - 1, y))
-          return Rect{x - Px(kLabelX), y - Px(kLabelY), Px(324), Px(275)};
-      }
-    }
-    return std::nullopt;
+    return FindClientByStatusLabel(screen, Px(1));
   }
 
   Rect waitForMainWindow() {
@@ -731,14 +469,9 @@ class Game {
     for (int attempt = 0; attempt < 5; ++attempt) {
       const Picture bar = compositor_.stillScreen();
       if (const auto found = findClientIn(bar)) client_ = *found;
-      std::vector<bool> dark(static_cast<size_t>(client_.width), false);
-      for (int y = client_.y - Px(kMenuBar) + 2; y < client_.y - 2; ++y)
-        for (int col = 0; col < client_.width; ++col)
-          dark[col] = dark[col] || IsDark(bar.at(client_.x + col, y));
-      const auto titles = Runs(dark, Px(8));
-      if (static_cast<int>(titles.size()) <= top) throw std::runtime_error("menu bar not found");
-      const std::pair<int, int> at{client_.x + (titles[top].first + titles[top].second) / 2,
-                                   client_.y - Px(kMenuBar) / 2};
+      const auto title = MenuTitleCentre(bar, client_, Px(kMenuBar), top, Px(1));
+      if (!title) throw std::runtime_error("menu bar not found");
+      const std::pair<int, int> at = *title;
       // The pointer is moved first: only the menu is new on the screen then.
       compositor_.movePointer(at.first, at.second);
       before = compositor_.stillScreen();
@@ -772,14 +505,9 @@ class Game {
   }
 
   std::pair<int, int> itemOf(Rect popup, int item) const {
-    const Picture now = compositor_.screen();
-    std::vector<bool> rows(static_cast<size_t>(popup.height), false);
-    for (int y = Px(3); y < popup.height - Px(3); ++y)
-      for (int col = Px(4); col < popup.width - Px(4); ++col)
-        rows[y] = rows[y] || IsDark(now.at(popup.x + col, popup.y + y));
-    const auto items = Runs(rows, Px(3));
-    if (static_cast<int>(items.size()) <= item) throw std::runtime_error("menu item not found");
-    return {popup.x + popup.width / 3, popup.y + (items[item].first + items[item].second) / 2};
+    const auto at = MenuItemCentre(compositor_.screen(), popup, item, Px(1));
+    if (!at) throw std::runtime_error("menu item not found");
+    return *at;
   }
 
   fs::path errors() const { return folder_.path() / "stderr.txt"; }
@@ -813,8 +541,9 @@ class Wayland : public ::testing::Test {
   // Skipped only where the compositor is not installed: one that is and
   // does not start fails the test, with what it said.
   void SetUp() override {
-    if (const auto missing = MissingCompositor()) GTEST_SKIP() << *missing;
-    compositor_.emplace();
+    if (const auto missing = MissingCompositor(AskedCompositor().compositor))
+      GTEST_SKIP() << *missing;
+    compositor_.emplace(AskedCompositor());
     game_.emplace(*compositor_);
   }
   void TearDown() override {

@@ -4,10 +4,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -68,16 +70,17 @@ std::vector<Window> ChildrenOf(Display* display, Window window) {
 }
 
 // A window manager puts each top-level window into a frame of its own, so
-// the windows are looked for a few levels down as well.
+// the windows are looked for a few levels down as well. A frame may carry
+// its window's title (mutter's frames are drawn by a client of their own,
+// which names each frame as the window it holds): the window is the one
+// inside.
 void CollectViewable(Display* display, Window parent, std::string_view title, int depth,
                      std::vector<Window>& found) {
   for (const Window child : ChildrenOf(display, parent)) {
     if (!IsOnScreen(display, child)) continue;
-    if (HasTitle(display, child, title)) {
-      found.push_back(child);
-    } else if (depth > 1) {
-      CollectViewable(display, child, title, depth - 1, found);
-    }
+    const size_t inside = found.size();
+    if (depth > 1) CollectViewable(display, child, title, depth - 1, found);
+    if (found.size() == inside && HasTitle(display, child, title)) found.push_back(child);
   }
 }
 
@@ -148,6 +151,41 @@ Picture GrabArea(Display* display, Window window, Rect area) {
 Picture Grab(Display* display, Window window) {
   const Rect geometry = ScreenGeometry(display, window);
   return GrabArea(display, window, {0, 0, geometry.width, geometry.height});
+}
+
+bool ShownOnScreen(Display* display, Window window, Rect area) {
+  // A compositor may round a colour by a level or two as it draws.
+  constexpr int kTolerance = 4;
+  try {
+    const Rect at = ScreenGeometry(display, window);
+    const Picture own = GrabArea(display, window, area);
+    const Picture shown = GrabArea(display, DefaultRootWindow(display),
+                                   {at.x + area.x, at.y + area.y, area.width, area.height});
+    return std::equal(own.pixels.begin(), own.pixels.end(), shown.pixels.begin(), [](Rgb a, Rgb b) {
+      return std::abs(a.red - b.red) <= kTolerance && std::abs(a.green - b.green) <= kTolerance &&
+             std::abs(a.blue - b.blue) <= kTolerance;
+    });
+  } catch (const std::runtime_error&) {
+    return false;  // not mapped, or partly off the screen
+  }
+}
+
+bool Uncovered(Display* display, Window window, Rect area) {
+  const Rect at = ScreenGeometry(display, window);
+  const int left = at.x + area.x, top = at.y + area.y;
+  const Window own = TopLevelAncestor(display, window);
+  // The root's children come bottom first.
+  const std::vector<Window> stack = ChildrenOf(display, DefaultRootWindow(display));
+  const auto above = std::find(stack.begin(), stack.end(), own);
+  if (above == stack.end()) return false;
+  return std::none_of(above + 1, stack.end(), [&](Window other) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, other, &a) || a.map_state != IsViewable ||
+        a.c_class == InputOnly)
+      return false;
+    return a.x < left + area.width && left < a.x + a.width + 2 * a.border_width &&
+           a.y < top + area.height && top < a.y + a.height + 2 * a.border_width;
+  });
 }
 
 bool PointerOver(Display* display, Window window) {

@@ -34,6 +34,16 @@ Rect ScreenGeometry(Display* display, Window window);
 Picture GrabArea(Display* display, Window window, Rect area);
 Picture Grab(Display* display, Window window);
 
+// Whether the screen shows `area` of the window as the window paints it: a
+// compositing window manager shows a new window only once it has drawn it
+// (mutter fades it in), and gives no click to it before then.
+bool ShownOnScreen(Display* display, Window window, Rect area);
+
+// Whether no other window stands over `area` of the window: where one does
+// (a window closing, slowly on a busy machine), the window's pixels read
+// there are that window's.
+bool Uncovered(Display* display, Window window, Rect area);
+
 // Whether the pointer rests over the window (or a window inside it), with no
 // other window between: where a click would reach it.
 bool PointerOver(Display* display, Window window);
