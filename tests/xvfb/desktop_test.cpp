@@ -534,6 +534,12 @@ TEST_F(Focus, TheKnifeShowsAgainOnceAMessageBoxCloses) {
       << "F5 opened no best-score list";
   ASSERT_TRUE(PollUntil(5s, [&] { return AlphaOf(ServerCursor(desktop.x())) != knife; }))
       << "the knife stayed over the blocked board";
+  // A box just mapped takes the keyboard in its own time, a busy machine's later.
+  ASSERT_TRUE(PollUntil(5s, [&] {
+    for (const Window shown : ViewableWindows(desktop.x(), kAppTitle))
+      if (shown != desktop.window() && HasFocusWithin(desktop.x(), shown)) return true;
+    return false;
+  })) << "the best-score list did not take the keyboard";
   PressKey(desktop.x(), XK_Return);
   ASSERT_TRUE(PollUntil(10s, [&] { return ViewableWindows(desktop.x(), kAppTitle).size() == 1; }))
       << "Enter did not close the list";
