@@ -403,7 +403,8 @@ class WestonScreen final : public Screen {
     std::optional<Rect> area;
     PollUntil(5s, [&] {
       std::this_thread::sleep_for(200ms);
-      const Picture now = wholeScreen();
+      // A menu half drawn would give its items' places wrong.
+      const Picture now = weston_.stillScreen();
       int left = now.width, top = now.height, right = -1, bottom = -1;
       for (int y = std::max(fromY, 0); y < now.height; ++y) {
         for (int col = fromX; col < now.width; ++col) {
@@ -503,6 +504,17 @@ class ScreenStates : public ::testing::Test {
     screen_->parkPointer();
     if (vegetable != 0) chooseVegetable(vegetable, stillFace());
     return stillFace();
+  }
+
+  // On a busy machine a path through weston's menus now and then ends with no
+  // menu open and no box: it is taken once more, and noted.
+  void askTheResetQuestion() {
+    const auto asked = [&] { return screen_->messageBoxShown(); };
+    screen_->choose({0, 1, 1});
+    if (PollUntil(10s, asked)) return;
+    NoteRetry("ゲーム, ハイスコア, ハイスコア初期化: chosen again, as no question came");
+    screen_->choose({0, 1, 1});
+    ASSERT_TRUE(PollUntil(10s, asked)) << "no reset question was asked";
   }
 
   // Through the menu 対象物; the face then changes from `before`.
@@ -641,9 +653,7 @@ TEST_F(ScreenStates, AfterEachWindowThatCoveredItTheFaceIsAsFresh) {
 
   // ゲーム, ハイスコア, ハイスコア初期化: the question, answered no and then yes.
   for (const KeySym answer : {XK_Escape, XK_Return}) {
-    screen_->choose({0, 1, 1});
-    ASSERT_TRUE(PollUntil(10s, [&] { return screen_->messageBoxShown(); }))
-        << "no reset question was asked";
+    ASSERT_NO_FATAL_FAILURE(askTheResetQuestion());
     screen_->waitForKeyboardOnTop();
     screen_->press(answer);
     ASSERT_TRUE(PollUntil(10s, [&] { return !screen_->messageBoxShown(); }))
