@@ -954,44 +954,24 @@ void ExpectAGameWithoutAnswer(Desktop& desktop) {
     EXPECT_TRUE(CutsAt(desktop, x, 5s)) << "the cut at " << x << " showed no mark within 5 s";
 }
 
-class Unanswered : public DesktopTest, public ::testing::WithParamInterface<SoundServerKind> {
- protected:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    if (IsSkipped()) return;
-    try {
-      server_.emplace(user_, GetParam());
-    } catch (const SoundServerNotInstalled& why) {
-      GTEST_SKIP() << "skipped: " << NameOf(GetParam()) << " cannot run here: " << why.what();
-    } catch (const std::runtime_error& why) {
-      FAIL() << NameOf(GetParam()) << " is installed but does not run: " << why.what();
-    }
-  }
-
-  UnprivilegedRun user_;
-  std::optional<SoundServer> server_;
-};
+// A server of either kind, recorded from the start, as the sound tests have it.
+using Unanswered = Sound;
 
 // Stopped before the game's first cue, the server takes the connection and
 // answers nothing, nor does SDL's own way to it; once it goes on, the game's
 // next cue is heard.
 TEST_P(Unanswered, AStoppedServerHoldsNeitherTheStartNorAPress) {
-  server_->startRecording();
   server_->stop();
-  std::vector<std::string> environment = server_->clientEnvironment();
-  environment.emplace_back("SDL_AUDIODRIVER=");
-  Desktop desktop(1, 1024, 768, environment, &user_);
+  Desktop desktop(1, 1024, 768, gameEnvironment(), &user_);
   ExpectAGameWithoutAnswer(desktop);
   server_->resume();
   // What the stopped server was handed may sound now; the next cut's knock
   // comes after it.
   std::this_thread::sleep_for(1s);
-  const std::size_t before = FindBursts(server_->recorded(), kBurstGap).size();
+  const std::size_t before = heard().size();
   ASSERT_TRUE(CutsAt(desktop, 180, 5s));
-  EXPECT_TRUE(PollUntil(
-      10s, [&] { return FindBursts(server_->recorded(), kBurstGap, true).size() > before; }))
-      << "no cue was heard once the server went on\nthe sound server's log:\n"
-      << server_->log();
+  EXPECT_TRUE(PollUntil(10s, [&] { return heard(true).size() > before; }))
+      << "no cue was heard once the server went on" << serverLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Unanswered,
