@@ -66,41 +66,42 @@ bool Covers(const XRectangle& area, int column, int top, int height) {
          top + height - 2 <= area.y + area.height;
 }
 
-// Waits for the next damage report of `column` in the mark's rows; the
-// status label's repaints and the like are passed over.
-Clock::time_point WaitForDamage(Display* display, int damageEvent, int column, int top) {
+// Waits for the next damage report that `wanted` takes; any other repaint is
+// passed over. `missing` names what never came.
+template <class Wanted>
+Clock::time_point WaitForDamage(Display* display, int damageEvent, Wanted wanted,
+                                const char* missing) {
   const auto deadline = Clock::now() + noMarkAfter;
   while (Clock::now() < deadline) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
       if (event.type != damageEvent + XDamageNotify) continue;
-      const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-      if (Covers(damage.area, column, top, markHeight)) return Clock::now();
+      if (wanted(reinterpret_cast<const XDamageNotifyEvent&>(event).area)) return Clock::now();
     }
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     poll(&connection, 1, 5);
   }
-  throw std::runtime_error("a press left no damage where its mark belongs");
+  throw std::runtime_error(missing);
 }
 
-// Waits for the next damage report that reaches into `area`.
-Clock::time_point WaitForDamageIn(Display* display, int damageEvent, Rect area) {
-  const auto deadline = Clock::now() + noMarkAfter;
-  while (Clock::now() < deadline) {
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type != damageEvent + XDamageNotify) continue;
-      const XRectangle& damaged = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
-      if (damaged.x < area.x + area.width && area.x < damaged.x + damaged.width &&
-          damaged.y < area.y + area.height && area.y < damaged.y + damaged.height)
-        return Clock::now();
-    }
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    poll(&connection, 1, 5);
-  }
-  throw std::runtime_error("F2 left no damage on the status label");
+// The next damage of `column` in the mark's rows.
+Clock::time_point WaitForMarkDamage(Display* display, int damageEvent, int column, int top) {
+  return WaitForDamage(
+      display, damageEvent,
+      [&](const XRectangle& area) { return Covers(area, column, top, markHeight); },
+      "a press left no damage where its mark belongs");
+}
+
+// The next damage that reaches into the status label's `area`.
+Clock::time_point WaitForLabelDamage(Display* display, int damageEvent, Rect area) {
+  return WaitForDamage(
+      display, damageEvent,
+      [&](const XRectangle& damaged) {
+        return damaged.x < area.x + area.width && area.x < damaged.x + damaged.width &&
+               damaged.y < area.y + area.height && area.y < damaged.y + damaged.height;
+      },
+      "F2 left no damage on the status label");
 }
 
 void DropEvents(Display* display) {
@@ -123,7 +124,8 @@ std::vector<double> MeasurePresses(Display* display, Window window, int presses)
     DropEvents(display);
     const auto pressed = Clock::now();
     ClickLeft(display);
-    const auto shown = WaitForDamage(display, damageEvent, board.x + static_cast<int>(x), board.y);
+    const auto shown =
+        WaitForMarkDamage(display, damageEvent, board.x + static_cast<int>(x), board.y);
     milliseconds.push_back(std::chrono::duration<double, std::milli>(shown - pressed).count());
   }
   XDamageDestroy(display, damage);
@@ -137,7 +139,8 @@ double MeasureStart(Display* display, Window window) {
   DropEvents(display);
   const auto pressed = Clock::now();
   PressKey(display, XK_F2);
-  const auto shown = WaitForDamageIn(display, damageEvent, InWindow(display, window, kStatusLabel));
+  const auto shown =
+      WaitForLabelDamage(display, damageEvent, InWindow(display, window, kStatusLabel));
   XDamageDestroy(display, damage);
   return std::chrono::duration<double, std::milli>(shown - pressed).count();
 }
